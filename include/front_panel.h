@@ -1,0 +1,138 @@
+/*
+ * front_panel.h - front-panel library of the set-top box family.
+ *
+ * Call init_front() once, before any other operation, with the front model
+ * (1 or 2), the board kind (1 to 8) and the start-up skip flag (0 runs the
+ * start-up sequence of kinds 7 and 8). Then poll keys with MainGetKey() and
+ * drive the panel with the display, indicator and power operations.
+ *
+ * Devices: the library opens "/dev/ttyS1" (serial line to the front-panel
+ * controller) or "/dev/ir" (infrared receiver driver, kinds 5 and 6 with
+ * front model 1). Two environment variables, read by init_front(), name
+ * another device to open in their place:
+ *   FRONT_SERIAL_DEVICE  opened instead of "/dev/ttyS1" (a pty, a USB adapter)
+ *   FRONT_IR_DEVICE      opened instead of "/dev/ir" (a FIFO)
+ * finfo.path keeps naming the standard device either way.
+ *
+ * One thread, no heap, no locks: every operation runs to its end before the
+ * next one starts.
+ */
+#ifndef FRONT_PANEL_H
+#define FRONT_PANEL_H
+
+#include <stdint.h>
+#include <sys/select.h>
+
+#if defined(FRONT_PANEL_BUILD) && defined(__GNUC__)
+#define FRONT_API __attribute__((visibility("default")))
+#else
+#define FRONT_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Board configuration, written only by init_front(). */
+typedef struct FrontInfo {
+    uint8_t model;     /* front model: 1 or 2 */
+    uint8_t stb;       /* board kind: 1 to 8, 0 before init_front() */
+    int8_t skip_init;  /* nonzero: skip the start-up of kinds 7 and 8 */
+    uint8_t min_frame; /* bytes a key parser waits for: 4 or 5 */
+    const char *path;  /* "/dev/ttyS1" or "/dev/ir"; null before init_front() */
+} FrontInfo;
+
+/* ---- Board selection and device channel ---- */
+FRONT_API extern FrontInfo finfo;
+FRONT_API extern int maxSock;   /* highest descriptor that key polling waits on */
+FRONT_API extern fd_set fdset;  /* descriptors that key polling waits on */
+FRONT_API extern fd_set rset;   /* working copy handed to each wait */
+FRONT_API extern int flags;     /* open flags of the infrared driver (O_NONBLOCK: dump mode) */
+
+/* Always returns 1; a failed open shows only in the log. */
+FRONT_API int init_front(int model, int stb, int skip_init);
+FRONT_API void frontdev_close(void);
+
+/* ---- Replies and board identification ---- */
+FRONT_API int frontdev_read(void);
+FRONT_API int frontdev_ack(void);
+FRONT_API int front_version_check(int wait);
+FRONT_API int front_device_check(int wait);
+FRONT_API void get_board_status_zb50(void);
+FRONT_API void get_board_status_zb40(void);
+
+/* ---- Keys ---- */
+/* Key codes handed to applications: 254 is no key, 241 the power key. */
+FRONT_API extern uint32_t keys[256];   /* raw code -> key code */
+FRONT_API extern int32_t bSetFrontKey; /* 1 after a front-panel key, 0 after a remote key */
+FRONT_API extern uint8_t backup_key;   /* kind 8: raw code of the last key pressed */
+FRONT_API extern uint8_t end_flag;     /* kind 8: 1 once that key's release was posted */
+FRONT_API extern uint8_t current_key;
+FRONT_API extern uint8_t past_key;
+FRONT_API extern uint8_t tmp_key;
+FRONT_API extern int32_t bPressKey;
+FRONT_API extern int32_t gIrTimeDiff;
+
+FRONT_API void init_keys(void);
+/* Kinds 7 and 8: event kind * 256 + key code (event kinds 1 remote press,
+ * 2 front press, 0xF1 remote release, 0xF2 front release); other kinds: the
+ * key code alone. 254 as key code: no key. */
+FRONT_API int MainGetKey(void);
+FRONT_API int is_exit_key(int key);
+
+/* ---- Text display ---- */
+FRONT_API void set_display(const char *text);
+FRONT_API void set_udisplay(const char *text, int length);
+FRONT_API void set_channel_number_at_front(uint32_t channel);
+
+/* ---- Indicators and panel controls ---- */
+FRONT_API extern unsigned char led_timer_packet[4];
+
+FRONT_API void set_timer_display_on(void);
+FRONT_API void set_timer_display_off(void);
+FRONT_API void set_green_led_on(void);
+FRONT_API void set_green_led_off(void);
+FRONT_API void set_red_led_on(void);
+FRONT_API void set_red_led_off(void);
+FRONT_API void network_icon(int state);
+FRONT_API void action_icon(int type);
+FRONT_API void VYFront_version(void);
+FRONT_API void display_clock(int value);
+FRONT_API void mute_control(int value);
+FRONT_API void vfd_all_display(int on);
+FRONT_API void vfd_onoff(int on);
+FRONT_API void SSegment_all_display(int on);
+FRONT_API void led_onoff(int on);
+FRONT_API void vfd_cg_ram_save(int index, const unsigned char *pattern);
+FRONT_API void vfd_set_icon_speed(int speed);
+FRONT_API void front_led_control(int code);
+FRONT_API void front_mute_control(int on);
+FRONT_API void vfd_motion_icon_enable(int enable);
+FRONT_API void vfd_set_icon_map(int map);
+FRONT_API void vfd_set_motion_icon(int icon);
+FRONT_API void vfd_brightness_control(int level);
+FRONT_API void fan_control(int value);
+FRONT_API void vfd_motion_icon(int value);
+FRONT_API void vfd_epg_time(int value);
+
+/* ---- Power, sleep and standby ---- */
+FRONT_API extern int32_t is_sleeping; /* kinds 1 to 6: 1 while asleep */
+
+FRONT_API void set_sleep_mode(int sleep);
+FRONT_API void power_off(int mode);
+FRONT_API int get_power_status(int wait);
+FRONT_API void set_updating_mode(int on);
+FRONT_API void go_power_save_mode(void);
+
+/* ---- Clock and MAC EEPROM ---- */
+FRONT_API void set_date_time(int offset, int zero_seconds);
+/* mac: 12 hexadecimal digits, no separators. */
+FRONT_API int set_eepromWR_TTYS1(const char *mac);
+/* Copies the six stored bytes into buf; 1 when the reply came during this call. */
+FRONT_API int set_eepromRD_TTYS1(unsigned char *buf);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* FRONT_PANEL_H */

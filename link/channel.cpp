@@ -1,0 +1,159 @@
+// The device channel: one descriptor, its line settings and the receive buffer.
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "link/link.h"
+#include "link/report.h"
+
+int front_fd = -1;
+int maxSock;
+fd_set fdset;
+fd_set rset;
+int flags;
+uint8_t gKbdBuf[kRecvBufSize];
+int32_t gKbdLen;
+
+namespace {
+
+termios saved_term;
+termios front_term;
+
+enum class LineStyle { Keep, Raw, Replace };
+
+struct LineSettings {
+  LineStyle style;
+  speed_t speed;
+  tcflag_t cflag_set;
+  tcflag_t cflag_clear;
+};
+
+constexpr LineSettings line_settings(uint8_t stb) {
+  switch (stb) {
+    case 3: case 4: case 7:
+      return {LineStyle::Raw, B9600, CS8 | PARENB | PARODD, 0};
+    case 8:
+      return {LineStyle::Raw, B19200, CS8, PARENB | PARODD};
+    case 1: case 2:
+      return {LineStyle::Replace, B19200, CS8 | CSTOPB | CREAD | CLOCAL, 0};
+    default:
+      return {LineStyle::Keep, 0, 0, 0};
+  }
+}
+
+constexpr tcflag_t kLocalCleared = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN | ECHOPRT;
+
+void apply_line_settings(termios &t, const LineSettings &s) {
+  switch (s.style) {
+    case LineStyle::Raw:
+      cfmakeraw(&t);
+      cfsetispeed(&t, s.speed);
+      cfsetospeed(&t, s.speed);
+      t.c_lflag &= ~kLocalCleared;
+      t.c_cflag &= ~s.cflag_clear;
+      t.c_cflag |= s.cflag_set;
+      t.c_cc[VMIN] = 0;
+      t.c_cc[VTIME] = 0;
+      return;
+    case LineStyle::Replace:
+      // Nothing is kept from the port: these controllers need two stop bits
+      // and a receiver that ignores the modem lines.
+      std::memset(&t, 0, sizeof t);
+      t.c_iflag = IGNPAR;
+      t.c_cflag = s.speed | s.cflag_set;
+      t.c_cc[VMIN] = 1;
+      return;
+    case LineStyle::Keep:
+      std::printf("finfo.stb not vaild\n");
+      return;
+  }
+}
+
+constexpr int kFatalSignals[] = {SIGBUS,  SIGFPE,  SIGHUP,  SIGILL,  SIGINT,  SIGABRT, SIGPIPE,
+                                 SIGQUIT, SIGSEGV, SIGSYS,  SIGTERM, SIGTRAP, SIGUSR1, SIGUSR2};
+
+// stdio is not async-signal-safe, so the handler formats its line by hand.
+size_t format_signal_line(char *out, int sig) {
+  static constexpr char kHead[] = "Got signal ";
+  static constexpr char kTail[] = ", exiting ...\n";
+  size_t n = 0;
+  for (char c : kHead) if (c) out[n++] = c;
+  char digits[12];
+  size_t d = 0;
+  unsigned value = sig < 0 ? static_cast<unsigned>(-sig) : static_cast<unsigned>(sig);
+  do {
+    digits[d++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (sig < 0) out[n++] = '-';
+  while (d > 0) out[n++] = digits[--d];
+  for (char c : kTail) if (c) out[n++] = c;
+  return n;
+}
+
+}  // namespace
+
+bool on_ir_path() { return finfo.path == ir_device_path; }
+
+void on_signal(int sig) {
+  char line[48];
+  size_t n = format_signal_line(line, sig);
+  ssize_t ignored = write(STDOUT_FILENO, line, n);
+  (void)ignored;
+  if (front_fd >= 0) close(front_fd);
+  _exit(1);
+}
+
+void install_signal_handlers() {
+  for (int sig : kFatalSignals) signal(sig, on_signal);
+}
+
+int frontdev_open() {
+  const char *path = open_path != nullptr ? open_path : "(null)";
+  if (on_ir_path()) {
+    install_signal_handlers();
+    front_fd = open_path != nullptr ? open(open_path, flags) : -1;
+    if (front_fd < 0) {
+      std::printf("error opening %s\n", path);
+      return -1;
+    }
+    return front_fd;
+  }
+  front_fd = open_path != nullptr ? open(open_path, O_RDWR) : -1;
+  if (front_fd < 0) {
+    report_to(stderr, "frontdev_open", 524, "Fail to open the front device(%s)\n", path);
+    return -1;
+  }
+  tcgetattr(front_fd, &saved_term);
+  front_term = saved_term;
+  apply_line_settings(front_term, line_settings(finfo.stb));
+  tcsetattr(front_fd, TCSANOW, &front_term);
+  tcflush(front_fd, TCIOFLUSH);
+  std::memset(gKbdBuf, 0, sizeof gKbdBuf);
+  gKbdLen = 0;
+  return front_fd;
+}
+
+void frontdev_close() {
+  if (front_fd < 0) return;
+  if (!on_ir_path()) {
+    tcsetattr(front_fd, TCSANOW, &saved_term);
+    tcflush(front_fd, TCIOFLUSH);
+  }
+  close(front_fd);
+  front_fd = -1;
+}
+
+void drop_received(int count) {
+  if (count <= 0) return;
+  if (count >= gKbdLen) {
+    gKbdLen = 0;
+    return;
+  }
+  gKbdLen -= count;
+  std::memmove(gKbdBuf, gKbdBuf + count, static_cast<size_t>(gKbdLen));
+}

@@ -1,0 +1,47 @@
+// Internal interface of the front link: device channel, frame writers,
+// replies and start-up.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "front_panel.h"
+
+inline constexpr int kRecvBufSize = 32;
+
+extern int front_fd;                     // the open device, -1 while none
+extern uint8_t gKbdBuf[kRecvBufSize];    // received bytes not yet parsed, oldest first
+extern int32_t gKbdLen;                  // bytes held in gKbdBuf, 0 to 32
+extern const char ir_device_path[];      // "/dev/ir"
+extern const char serial_device_path[];  // "/dev/ttyS1"
+extern const char *open_path;            // what frontdev_open opens (finfo.path or its override)
+
+// Device channel.
+int frontdev_open();
+void install_signal_handlers();
+void on_signal(int sig);
+bool on_ir_path();
+void drop_received(int count);  // removes count bytes from the front of gKbdBuf
+
+// Frame writers: the only code that knows the frame layouts.
+// frontdev_write completes the plain frame in place (checksum at frame[frame[1]-1]).
+int frontdev_write(std::span<uint8_t> frame);
+int send_varnok_cmd(unsigned group, std::span<const uint8_t> payload);
+// Builds command, length, args, checksum in a local buffer and writes it.
+int send_plain(uint8_t command, std::span<const uint8_t> args);
+
+// Wrappers that report a failure with the caller's name and number.
+void send_plain_reported(const char *op, int number, uint8_t command,
+                         std::span<const uint8_t> args);
+void send_sync_reported(const char *op, int number, unsigned group,
+                        std::span<const uint8_t> payload);
+
+// Replies shared by frontdev_ack and the key poller.
+void report_ack_status(uint8_t status);
+void report_identity(std::span<const uint8_t> reply);
+void report_devices(uint8_t bits);
+
+// Start-up.
+void register_descriptor();
+void run_startup();
+void clear_front_display();
