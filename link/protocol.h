@@ -22,6 +22,26 @@ inline constexpr uint8_t kCmdIconSpeed = 0x29;
 inline constexpr uint8_t kCmdCgRam = 0x2A;
 inline constexpr uint8_t kCmdFan = 0x2B;
 
+// Kind 7 text: 11 positions in the 14-byte text frame; the long-text frame
+// is built in 128 bytes, so it carries at most 125 characters.
+inline constexpr int kTextPositions7 = 11;
+inline constexpr int kLongTextMax = 125;
+
+// Bits of the led_timer_packet argument; bits 3 to 7 stay 0.
+inline constexpr uint8_t kIndicatorTimer = 0x01;
+inline constexpr uint8_t kIndicatorGreen = 0x02;
+inline constexpr uint8_t kIndicatorRed = 0x04;
+inline constexpr uint8_t kIndicatorBits = 0x07;
+
+// Arguments of kCmdLed, kCmdMute and kCmdFan on kind 7.
+inline constexpr uint8_t kLedRed = 0x00;
+inline constexpr uint8_t kLedOff = 0x01;
+inline constexpr uint8_t kLedOn = 0x02;
+inline constexpr uint8_t kMuteOff = 0x01;
+inline constexpr uint8_t kMuteOn = 0x02;
+inline constexpr uint8_t kFanOff = 0x01;
+inline constexpr uint8_t kFanOn = 0x02;
+
 // Sub-commands of kCmdDisplay.
 inline constexpr uint8_t kDispMotionIcon = 1;
 inline constexpr uint8_t kDispNetworkIcon = 2;
@@ -62,6 +82,7 @@ inline constexpr uint8_t kIconNetwork = 0x02;
 inline constexpr uint8_t kQuery = 0x03;
 inline constexpr uint8_t kEepromWrite = 0x01;
 inline constexpr uint8_t kEepromRead = 0x02;
+inline constexpr uint8_t kEepromReadArea = 0x01;  // second byte of every EEPROM read request
 
 // Power codes: the argument of kCmdPower7 / kCmdPower34, the payload of kGroupPower.
 inline constexpr uint8_t kPowerInit = 0x80;

@@ -1,1 +1,123 @@
-// placeholder: being written
+// The MAC address EEPROM behind the controllers of the synchronised-frame kinds.
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "keys/keys.h"
+#include "link/link.h"
+#include "link/protocol.h"
+#include "link/report.h"
+
+namespace {
+
+// The firmware takes a write request only with its key in payload byte 1;
+// the value belongs to the board build, not to the protocol.
+constexpr uint8_t kEepromWriteKey = FRONT_EEPROM_WRITE_KEY;
+
+constexpr size_t kMacDigits = 12;
+constexpr size_t kMacBytes = 6;
+constexpr int kWriteNumber = 1423;
+constexpr int kRequestNumber = 1450;
+constexpr int kReadFailedNumber = 1463;
+constexpr int kNoDataNumber = 1466;
+
+// The controller needs time to commit a write, and a quiet line before it
+// takes a read request.
+constexpr useconds_t kWriteSettle = 100000;
+constexpr unsigned kReadSettleSeconds = 1;
+constexpr suseconds_t kReplyWaitUs = 20000;
+
+constexpr uint8_t kReadRequest[] = {proto::kEepromRead, proto::kEepromReadArea};
+constexpr int kNotHex = -1;
+
+using MacDigits = std::array<uint8_t, kMacDigits>;
+using WritePayload = std::array<uint8_t, 2 + kMacBytes>;
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return kNotHex;
+}
+
+// A text that ends early fails at its end, as any other non-digit would.
+bool parse_mac(const char *text, size_t length, MacDigits &digits) {
+  for (size_t i = 0; i < kMacDigits; ++i) {
+    const int value = i < length ? hex_value(text[i]) : kNotHex;
+    if (value == kNotHex) {
+      std::printf("error: MAC data(using 0-9, a-f, A-F) !\n");
+      return false;
+    }
+    digits[i] = static_cast<uint8_t>(value);
+  }
+  return true;
+}
+
+WritePayload build_write_payload(const MacDigits &digits) {
+  WritePayload payload{proto::kEepromWrite, kEepromWriteKey};
+  for (size_t i = 0; i < kMacBytes; ++i) {
+    const uint8_t high = digits[2 * i];
+    const uint8_t low = digits[2 * i + 1];
+    const uint8_t high_half = static_cast<uint8_t>(high << 4);
+    const uint8_t byte = static_cast<uint8_t>(high_half | low);
+    std::printf("rxD: 0x%2x, chD: 0x%2x\n", high_half, high);
+    std::printf("rxD: 0x%2x, chD+1: 0x%2x\n", byte, low);
+    payload[2 + i] = byte;
+  }
+  return payload;
+}
+
+void print_address(std::span<const uint8_t> address) {
+  std::printf("(3)MAC write (HEX conversion): ");
+  for (uint8_t byte : address) std::printf("%2x", byte);
+  std::printf("\n");
+}
+
+bool reply_waiting() {
+  rset = fdset;
+  timeval wait{0, kReplyWaitUs};
+  return select(maxSock + 1, &rset, nullptr, nullptr, &wait) > 0 && front_fd >= 0 &&
+         FD_ISSET(front_fd, &rset);
+}
+
+}  // namespace
+
+int set_eepromWR_TTYS1(const char *mac) {
+  const size_t length = mac != nullptr ? strnlen(mac, kMacDigits) : 0;
+  const char *text = mac != nullptr ? mac : "";
+  std::printf("(2)MAC write (string): %.*s\n", static_cast<int>(length), text);
+  MacDigits digits{};
+  if (!parse_mac(text, length, digits)) return 0;
+  const WritePayload payload = build_write_payload(digits);
+  print_address(std::span(payload).subspan(2));
+  const int written = send_varnok_cmd(proto::kGroupEeprom, payload);
+  if (written != static_cast<int>(payload.size()))
+    report_fip_failure("set_eepromWR_TTYS1", kWriteNumber);
+  usleep(kWriteSettle);
+  return written;
+}
+
+int set_eepromRD_TTYS1(unsigned char *buf) {
+  FD_ZERO(&rset);
+  FD_ZERO(&fdset);
+  if (front_fd >= 0) FD_SET(front_fd, &fdset);
+  eeprom_ready = 0;
+  sleep(kReadSettleSeconds);
+  send_sync_reported("set_eepromRD_TTYS1", kRequestNumber, proto::kGroupEeprom, kReadRequest);
+  if (!reply_waiting()) return 0;
+  const int status = frontdev_read();
+  if (status < 0) {
+    report_to(stdout, "set_eepromRD_TTYS1", kReadFailedNumber, "keystatus < 0\n");
+    return 0;
+  }
+  if (status == 0) {
+    report_to(stdout, "set_eepromRD_TTYS1", kNoDataNumber, "no data\n");
+    return 0;
+  }
+  process_kbdbuf();
+  if (buf != nullptr) std::memcpy(buf, eeprom_data, kMacBytes);
+  return eeprom_ready;
+}

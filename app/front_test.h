@@ -1,0 +1,48 @@
+// front_test: the stages of the command, shared by main and the tests.
+#pragma once
+
+#include <cstdint>
+
+// The board kind chosen on the command line, -1 until main stores it.
+extern int test_stb;
+
+// ---- Command line ----
+struct Options {
+  int model = -1;  // front model, -1 while no -p chose one
+  int stb = -1;    // board kind, -1 while no -m chose one
+  int skip = -1;   // start-up skip value handed to init_front
+};
+
+enum class ParseResult { Ready, Usage, Incomplete };
+
+// Reads the options with getopt (from the first argument on each call).
+ParseResult parse_options(int argc, char *argv[], Options &options);
+// The first stage of main: prints the usage and exits with status 0 on a bad
+// command line; otherwise stores test_stb and starts the panel.
+void run_command_line(int argc, char *argv[]);
+
+// ---- Self-test ----
+void self_test();
+
+// ---- Key loop and key echo ----
+struct KeyName {
+  uint16_t code;           // key code handed to the loop for a press
+  const char *name;        // shown for a remote-control event
+  const char *front_name;  // shown for a front-panel event
+};
+
+inline constexpr int kKeyNameRows = 58;
+extern const KeyName key_names[kKeyNameRows];
+extern const int key_name_count;
+
+using KeyCallback = int (*)(int code, int pressed, const char *name);
+
+// One key result from the library, named and reported on kind 7; 254 for no
+// key or a release.
+int get_key_event(KeyCallback callback);
+// Prints "GOT KEY: ..." and shows the key on the display.
+int show_key(int code, int pressed, const char *name);
+
+// One turn of the key loop: the power key toggles sleep; returns the key.
+int key_loop_step(bool &sleeping);
+[[noreturn]] void key_loop();

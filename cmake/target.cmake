@@ -1,0 +1,27 @@
+# What keeps the C++ runtime off the box. Code that ships (the library and
+# front_test) is compiled without exceptions and RTTI, one section per
+# function and object so the linker can drop what nothing calls, and linked
+# with --as-needed: the result needs the C library alone. Tests and tools may
+# use the full standard library and are left as they are.
+#
+# For the target, everything is also built for size, and libgcc (64-bit
+# division, for one) is linked in statically, since the box has no
+# libgcc_s.so.1 to spare.
+
+set(FRONT_RUNTIME_FREE_COMPILE_OPTIONS
+  -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections)
+set(FRONT_RUNTIME_FREE_LINK_OPTIONS -Wl,--as-needed -Wl,--gc-sections)
+
+if(CMAKE_CROSSCOMPILING)
+  # Comes after the build type's -O2 on every command line, so it wins.
+  add_compile_options(-Os)
+  list(APPEND FRONT_RUNTIME_FREE_LINK_OPTIONS -static-libgcc)
+endif()
+
+function(front_runtime_free target)
+  target_compile_options(${target} PRIVATE ${FRONT_RUNTIME_FREE_COMPILE_OPTIONS})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY")
+    target_link_options(${target} PRIVATE ${FRONT_RUNTIME_FREE_LINK_OPTIONS})
+  endif()
+endfunction()

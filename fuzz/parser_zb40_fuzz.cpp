@@ -1,0 +1,17 @@
+// The parser of kind 8 over the receive buffer, with both front models.
+#include "harness.h"
+#include "parser_driver.h"
+
+namespace {
+constexpr Board kBoards[] = {{8, 1}, {8, 2}};
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  harness_init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  run_parser_input(kBoards, data, size);
+  return 0;
+}

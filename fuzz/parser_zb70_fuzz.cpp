@@ -1,0 +1,17 @@
+// The parser of kinds 1 and 2 over the receive buffer, with both front models.
+#include "harness.h"
+#include "parser_driver.h"
+
+namespace {
+constexpr Board kBoards[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  harness_init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  run_parser_input(kBoards, data, size);
+  return 0;
+}

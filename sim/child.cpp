@@ -1,0 +1,101 @@
+#include "child.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace sim {
+
+namespace {
+constexpr int kExecFailed = 127;
+constexpr int kSignalBase = 128;
+}  // namespace
+
+std::unique_ptr<Child> Child::spawn(const std::vector<std::string> &argv, const char *env_name,
+                                    const std::string &env_value, bool console, std::string &error) {
+  std::unique_ptr<Child> c(new Child);
+  int console_slave = -1;
+  if (console) {
+    c->console_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (c->console_ < 0 || grantpt(c->console_) != 0 || unlockpt(c->console_) != 0) {
+      error = std::string("cannot open a pty for the command's console: ") + std::strerror(errno);
+      return nullptr;
+    }
+    fcntl(c->console_, F_SETFD, FD_CLOEXEC);
+    fcntl(c->console_, F_SETFL, fcntl(c->console_, F_GETFL) | O_NONBLOCK);
+    console_slave = ::open(ptsname(c->console_), O_RDWR | O_NOCTTY);
+    if (console_slave < 0) {
+      error = std::string("cannot open the console pty: ") + std::strerror(errno);
+      return nullptr;
+    }
+    termios t{};
+    tcgetattr(console_slave, &t);
+    t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    tcsetattr(console_slave, TCSANOW, &t);
+  }
+  std::fflush(nullptr);
+  c->pid_ = fork();
+  if (c->pid_ < 0) {
+    error = std::string("cannot start the command: ") + std::strerror(errno);
+    return nullptr;
+  }
+  if (c->pid_ == 0) {
+    // Its own process group: a Ctrl-C at the terminal reaches the simulator,
+    // which ends the command itself. If the simulator dies, so does it.
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    setenv(env_name, env_value.c_str(), 1);
+    if (console_slave >= 0) {
+      dup2(console_slave, STDOUT_FILENO);
+      dup2(console_slave, STDERR_FILENO);
+      close(console_slave);
+    }
+    int null_in = ::open("/dev/null", O_RDONLY);
+    if (null_in >= 0) dup2(null_in, STDIN_FILENO);
+    std::vector<char *> args;
+    for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    std::fprintf(stderr, "front_sim: cannot run %s: %s\n", args[0], std::strerror(errno));
+    _exit(kExecFailed);
+  }
+  setpgid(c->pid_, c->pid_);
+  if (console_slave >= 0) close(console_slave);
+  return c;
+}
+
+Child::~Child() {
+  if (console_ >= 0) close(console_);
+}
+
+bool Child::reap() {
+  if (ended_) return true;
+  int status = 0;
+  pid_t r = waitpid(pid_, &status, WNOHANG);
+  if (r != pid_) return false;
+  ended_ = true;
+  raw_status_ = status;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : kSignalBase + WTERMSIG(status);
+  return true;
+}
+
+std::string Child::describe() const {
+  if (!ended_) return "running";
+  if (WIFEXITED(raw_status_)) return "exit status " + std::to_string(WEXITSTATUS(raw_status_));
+  return std::string("killed by signal ") + std::to_string(WTERMSIG(raw_status_)) + " (" +
+         strsignal(WTERMSIG(raw_status_)) + ")";
+}
+
+void Child::signal(int sig) const {
+  if (pid_ > 0 && !ended_) kill(-pid_, sig);
+}
+
+}  // namespace sim

@@ -1,0 +1,323 @@
+// front_test and the library against front_sim: whole runs on the boards
+// front_test can choose, checked through the simulator's event log.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture.h"
+#include "front_panel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Event {
+  double seconds;
+  std::string kind;
+  std::string hex;
+  std::string meaning;
+};
+
+// "SECONDS EVENT HEX | MEANING", one a line.
+std::vector<Event> parse_log(const std::string &text) {
+  std::vector<Event> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    Event e;
+    words >> e.seconds >> e.kind;
+    size_t bar = line.find(" | ");
+    if (bar == std::string::npos) continue;
+    size_t hex_start = line.find_first_not_of(' ', line.find(e.kind) + e.kind.size());
+    e.hex = line.substr(hex_start, bar - hex_start);
+    e.meaning = line.substr(bar + 3);
+    out.push_back(e);
+  }
+  return out;
+}
+
+// Index of the first event at or after `from` of that kind whose bytes or
+// meaning match; -1 if there is none.
+int find(const std::vector<Event> &log, const std::string &kind, const std::string &hex,
+         const std::string &meaning = "", int from = 0) {
+  for (size_t i = static_cast<size_t>(from); i < log.size(); ++i) {
+    if (log[i].kind != kind) continue;
+    if (!hex.empty() && log[i].hex != hex) continue;
+    if (!meaning.empty() && log[i].meaning.find(meaning) == std::string::npos) continue;
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int count(const std::vector<Event> &log, const std::string &kind, const std::string &meaning) {
+  int n = 0;
+  for (const auto &e : log)
+    if (e.kind == kind && e.meaning.find(meaning) != std::string::npos) ++n;
+  return n;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char dir[] = "/tmp/front_sim_test_XXXXXX";
+    path_ = mkdtemp(dir);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string file(const std::string &name, const std::string &content = "") const {
+    std::string p = path_ + "/" + name;
+    if (!content.empty()) std::ofstream(p) << content;
+    return p;
+  }
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with its output in files; never waits longer than `limit`.
+RunResult run(const std::vector<std::string> &argv, const TempDir &dir,
+        std::chrono::seconds limit = std::chrono::seconds(60)) {
+  std::string out_path = dir.file("run.out"), err_path = dir.file("run.err");
+  pid_t pid = fork();
+  if (pid == 0) {
+    int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(o, 1);
+    dup2(e, 2);
+    std::vector<char *> args;
+    for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  RunResult r;
+  auto until = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << argv[0] << " did not end in time";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = read_file(out_path);
+  r.err = read_file(err_path);
+  return r;
+}
+
+std::vector<std::string> sim_under(const std::string &board, const std::string &script, const std::string &log,
+                                   std::vector<std::string> extra, const std::string &front_model) {
+  std::vector<std::string> argv{FRONT_SIM_BINARY, "-b", board, "--view", "lines", "-l", log, "-s", script,
+                                "--grace", "200"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  for (const char *a : {"--", FRONT_TEST_BINARY, "-p", "IR_NEC", "-m"}) argv.emplace_back(a);
+  argv.push_back(front_model);
+  return argv;
+}
+
+TEST(SimIntegration, Zb50StartUpSelfTestKeysSleepAndWake) {
+  FakeCommands fake;
+  TempDir dir;
+  std::string script = dir.file("zb50.script",
+                                "expect \"-VFD TEST-\" 15s\n"
+                                "wait 200ms\n"
+                                "remote CH_UP\n"
+                                "wait 400ms\n"
+                                "front OK\n"
+                                "wait 400ms\n"
+                                "remote POWER\n"
+                                "wait 1s\n"
+                                "remote POWER\n"
+                                "wait 1s\n"
+                                "mode sleep\n"
+                                "wait 600ms\n");
+  std::string log_path = dir.file("zb50.log"), capture = dir.file("zb50.cap");
+  RunResult r = run(sim_under("ZB50", script, log_path, {"--devices", "5", "--capture", capture}, "ZB50"), dir);
+  auto log = parse_log(read_file(log_path));
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  // Start-up: every waited command answered, in order.
+  int i = find(log, "cmd", "20 04 80 A4", "power: initialise");
+  ASSERT_GE(i, 0);
+  i = find(log, "reply", "10 04 FA 0E", "", i);
+  i = find(log, "cmd", "20 04 82 A6", "sleep mode off", i);
+  i = find(log, "cmd", "28 03 2B", "device request", i);
+  i = find(log, "reply", "14 04 05 1D", "HDD SCART", i);
+  i = find(log, "cmd", "22 05 07 00 2E", "clock mode 0", i);
+  i = find(log, "cmd", "25 04 02 2B", "LED code 2", i);
+  i = find(log, "reply", "10 04 FA 0E", "", i);
+  ASSERT_GE(i, 0);
+  // Self-test: lit three times with LED codes 4, 2, 6; then LED 7 and the banner.
+  for (const char *led : {"LED code 4", "LED code 2", "LED code 6"}) {
+    i = find(log, "cmd", "22 05 03 01 2B", "all segments on", i);
+    i = find(log, "cmd", "", led, i);
+    ASSERT_GE(i, 0) << led;
+  }
+  i = find(log, "cmd", "25 04 07 30", "LED code 7", i);
+  i = find(log, "cmd", "24 0E 2D 56 46 44 20 54 45 53 54 2D 20 EC", "text \"-VFD TEST-\"", i);
+  ASSERT_GE(i, 0);
+  // Keys echoed on the display, press and release alike.
+  i = find(log, "key", "11 05 01 0A 21", "remote press CH_UP", i);
+  i = find(log, "cmd", "", "text \"0x0A CH_UP\"", i);
+  i = find(log, "key", "11 05 02 10 28", "front press OK", i);
+  i = find(log, "cmd", "", "text \"0x10 FNT OK\"", i);
+  ASSERT_GE(i, 0);
+  // The power key: sleep, then wake.
+  i = find(log, "key", "11 05 01 2A 41", "remote press POWER", i);
+  i = find(log, "cmd", "25 04 01 2A", "LED code 1", i);
+  i = find(log, "cmd", "20 04 81 A5", "power asleep", i);
+  i = find(log, "key", "11 05 01 2A 41", "remote press POWER", i);
+  i = find(log, "cmd", "25 04 02 2B", "LED code 2", i);
+  i = find(log, "cmd", "20 04 82 A6", "power awake", i);
+  ASSERT_GE(i, 0);
+  // The controller's sleep report is a power key to front_test.
+  i = find(log, "report", "12 04 A4 BA", "mode report: sleep", i);
+  i = find(log, "cmd", "", "text \"0x38 POWER\"", i);
+  i = find(log, "cmd", "20 04 81 A5", "power asleep", i);
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(count(log, "bad", ""), 0);
+  EXPECT_EQ(count(log, "junk", ""), 0);
+
+  EXPECT_NE(r.out.find("[ZB50] INITIALIZED END\n"), std::string::npos);
+  EXPECT_NE(r.out.find("HDD Detected\nSCART Detected\n"), std::string::npos);
+  EXPECT_NE(r.out.find("GOT KEY: 0x0A CH_UP Pressed\nGOT KEY: 0x0A CH_UP Released\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Sleep Mode\nGOT KEY: 0x38 POWER OFF Pressed\n"), std::string::npos);
+  EXPECT_EQ(fake.log(),
+            "touch /tmp/HAVE_HDD\ntouch /tmp/HAVE_SCART\nsh /DISK2/etc/standby.sh\nsh /DISK2/etc/wakeup.sh\n"
+            "sh /DISK2/etc/standby.sh\n");
+
+  // The capture of the whole run decodes without a bad byte.
+  RunResult d = run({FRONT_SIM_BINARY, "--decode", capture, "-b", "ZB50"}, dir);
+  EXPECT_EQ(d.status, 0) << d.out;
+  EXPECT_NE(d.out.find(" 0 bad\n"), std::string::npos) << d.out;
+  EXPECT_NE(d.out.find("ok            24 0E 2D 56 46 44 20 54 45 53 54 2D 20 EC  | text \"-VFD TEST-\""),
+            std::string::npos);
+  EXPECT_EQ(d.out.find("junk"), std::string::npos);
+}
+
+TEST(SimIntegration, Zb70StartUpAndSelfTestKeysNeverReachTheLoop) {
+  TempDir dir;
+  std::string script = dir.file("zb70.script",
+                                "expect \"-VFD TEST-\" 15s\n"
+                                "remote POWER\n"
+                                "wait 500ms\n");
+  std::string log_path = dir.file("zb70.log");
+  RunResult r = run(sim_under("ZB70", script, log_path, {}, "ZB70"), dir);
+  auto log = parse_log(read_file(log_path));
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  EXPECT_GE(find(log, "line", "", "19200 8N2"), 0);
+  int i = find(log, "cmd", "AA 20 7B 20 21 22 23 24 25 26 27 28 29 20 7A", "text \"01234567890\"");
+  i = find(log, "cmd", "AA 20 62 02 00 40", "network icon off", i);
+  i = find(log, "cmd", "AA 20 62 01 00 43", "action icon 0", i);
+  i = find(log, "cmd", "", "text \"\"", i);
+  i = find(log, "cmd", "AA 20 62 02 00 40", "network icon off", i);
+  i = find(log, "cmd", "AA 20 62 01 00 43", "action icon 0", i);
+  // Kind 2 has no self-test frames: eight seconds later the banner, centred.
+  int banner = find(log, "cmd", "AA 20 7B 1D 46 36 34 10 44 35 43 44 1D 10 69", "text \"-VFD TEST-\"", i);
+  ASSERT_GE(banner, 0);
+  EXPECT_EQ(find(log, "cmd", "", "", i + 1), banner);
+  EXPECT_GE(log[static_cast<size_t>(banner)].seconds - log[static_cast<size_t>(i)].seconds, 7.9);
+  // Synchronised frames reach key polling as a wrong header: no echo, no sleep.
+  int key = find(log, "key", "AA DF E1 01 3F", "key frame: 0x01 POWER", banner);
+  ASSERT_GE(key, 0);
+  EXPECT_EQ(find(log, "cmd", "", "", key), -1);
+  EXPECT_NE(r.err.find("Wrong Header.0xaa\n"), std::string::npos);
+}
+
+TEST(SimIntegration, Zb52InfraredPowerKeySleepsAndWakes) {
+  TempDir dir;
+  std::string script = dir.file("zb52.script",
+                                "wait 8.5s\n"
+                                "remote POWER\n"
+                                "wait 600ms\n"
+                                "remote POWER\n"
+                                "wait 600ms\n");
+  std::string log_path = dir.file("zb52.log");
+  RunResult r = run(sim_under("ZB52S_S", script, log_path, {}, "ZB52S_S"), dir);
+  auto log = parse_log(read_file(log_path));
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  EXPECT_GE(find(log, "start", "", "infrared FIFO"), 0);
+  int i = find(log, "key", "CE 5F 01 00", "infrared press POWER (raw 0x01)");
+  i = find(log, "key", "CE 5F FF 00", "infrared: released", i);
+  i = find(log, "key", "CE 5F 01 00", "infrared press POWER (raw 0x01)", i);
+  i = find(log, "key", "CE 5F FF 00", "infrared: released", i);
+  EXPECT_GE(i, 0);
+  EXPECT_EQ(count(log, "cmd", ""), 0);
+  size_t sleep = r.err.find("F_set_sleep_mode:1629 Go sleeping...zzzZZZ\n");
+  size_t wake = r.err.find("F_set_sleep_mode:1618 Go out sleeping...zzzZZZ\n");
+  ASSERT_NE(sleep, std::string::npos) << r.err;
+  ASSERT_NE(wake, std::string::npos) << r.err;
+  EXPECT_LT(sleep, wake);
+}
+
+TEST(SimIntegration, Kind8EepromWriteReadsBack) {
+  TempDir dir;
+  std::string log_path = dir.file("kind8.log");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    execl(FRONT_SIM_BINARY, FRONT_SIM_BINARY, "-b", "8", "--view", "lines", "-l", log_path.c_str(),
+          static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string path;
+  char c;
+  while (read(out[0], &c, 1) == 1 && c != '\n') path += c;
+  ASSERT_FALSE(path.empty());
+  setenv("FRONT_SERIAL_DEVICE", path.c_str(), 1);
+
+  StdCapture console;
+  init_front(1, 8, -1);
+  char mac[] = "0a1B2c3D4e5F";
+  int written = set_eepromWR_TTYS1(mac);
+  unsigned char buf[6] = {};
+  int read_back = set_eepromRD_TTYS1(buf);
+  frontdev_close();
+  console.stop();
+  EXPECT_NE(console.out().find("(3)MAC write (HEX conversion):  a1b2c3d4e5f\n"), std::string::npos);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(out[0]);
+
+  EXPECT_EQ(written, 8);
+  EXPECT_EQ(read_back, 1);
+  EXPECT_EQ(std::vector<unsigned char>(buf, buf + 6),
+            (std::vector<unsigned char>{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}));
+  auto log = parse_log(read_file(log_path));
+  char key[8];
+  std::snprintf(key, sizeof key, "0x%02X", FRONT_EEPROM_WRITE_KEY);
+  int i = find(log, "cmd", "", std::string("EEPROM write 0A 1B 2C 3D 4E 5F (key ") + key +
+                                   ") -> EEPROM now holds 0A 1B 2C 3D 4E 5F");
+  i = find(log, "cmd", "AA 20 82 02 01 A1", "EEPROM read request", i);
+  i = find(log, "reply", "", "EEPROM read reply 0A 1B 2C 3D 4E 5F", i);
+  EXPECT_GE(i, 0);
+}
+
+}  // namespace
