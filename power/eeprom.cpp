@@ -19,6 +19,7 @@ constexpr uint8_t kEepromWriteKey = FRONT_EEPROM_WRITE_KEY;
 
 constexpr size_t kMacDigits = 12;
 constexpr size_t kMacBytes = 6;
+constexpr size_t kWriteHeader = 2;  // the write code and the key before the address
 constexpr int kWriteNumber = 1423;
 constexpr int kRequestNumber = 1450;
 constexpr int kReadFailedNumber = 1463;
@@ -34,7 +35,7 @@ constexpr uint8_t kReadRequest[] = {proto::kEepromRead, proto::kEepromReadArea};
 constexpr int kNotHex = -1;
 
 using MacDigits = std::array<uint8_t, kMacDigits>;
-using WritePayload = std::array<uint8_t, 2 + kMacBytes>;
+using WritePayload = std::array<uint8_t, kWriteHeader + kMacBytes>;
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -65,7 +66,7 @@ WritePayload build_write_payload(const MacDigits &digits) {
     const uint8_t byte = static_cast<uint8_t>(high_half | low);
     std::printf("rxD: 0x%2x, chD: 0x%2x\n", high_half, high);
     std::printf("rxD: 0x%2x, chD+1: 0x%2x\n", byte, low);
-    payload[2 + i] = byte;
+    payload[kWriteHeader + i] = byte;
   }
   return payload;
 }
@@ -92,7 +93,7 @@ int set_eepromWR_TTYS1(const char *mac) {
   MacDigits digits{};
   if (!parse_mac(text, length, digits)) return 0;
   const WritePayload payload = build_write_payload(digits);
-  print_address(std::span(payload).subspan(2));
+  print_address(std::span(payload).subspan(kWriteHeader));
   const int written = send_varnok_cmd(proto::kGroupEeprom, payload);
   if (written != static_cast<int>(payload.size()))
     report_fip_failure("set_eepromWR_TTYS1", kWriteNumber);

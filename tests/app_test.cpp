@@ -83,6 +83,17 @@ class FrontTestProcess {
   pid_t pid_ = -1;
 };
 
+// Standard output of the process, once it holds `text` or the time is up.
+bool wait_for_output(const FrontTestProcess &front, const std::string &text,
+                     std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (front.out().find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
 bool wait_for_bytes(const PtyPeer &peer, const std::string &expected, std::chrono::seconds limit) {
   return peer.wait_received(unhex(expected).size(), limit);
 }
@@ -186,6 +197,7 @@ TEST(FrontTestProcessRun, SecondModelChoosesTheKind) {
   PtyPeer peer;
   FrontTestProcess front("-p IR_NEC -m ZB50 -m ZB70");
   ASSERT_TRUE(wait_for_bytes(peer, kKind2Startup, 5s));
+  EXPECT_TRUE(wait_for_output(front, "init front-\n", 5s));
   front.stop();
   EXPECT_EQ(hex(peer.received()), kKind2Startup);
   EXPECT_EQ(front.out(), "init front+\ninit front-\n");

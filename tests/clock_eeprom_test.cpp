@@ -243,7 +243,7 @@ TEST_F(MacRead, NoReplyReturnsZeroAndLeavesTheBuffer) {
 TEST_F(MacRead, LateReplyIsTakenByTheNextRead) {
   std::thread late([this] {
     if (!peer.wait_received(kReadRequest.size(), 5s)) return;
-    std::this_thread::sleep_for(80ms);
+    std::this_thread::sleep_for(150ms);
     peer.send(kReadReply);
   });
   EXPECT_EQ(set_eepromRD_TTYS1(buf.data()), 0);

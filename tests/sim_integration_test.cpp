@@ -22,6 +22,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// front_sim and front_test are built for the box. When the tests run under an
+// emulator (FRONT_EMULATOR, empty otherwise), so do the programs they start:
+// the build machine cannot run them itself.
+std::vector<std::string> on_target(std::vector<std::string> argv) {
+  std::istringstream words(FRONT_EMULATOR);
+  std::vector<std::string> emulator;
+  for (std::string word; words >> word;) emulator.push_back(word);
+  argv.insert(argv.begin(), emulator.begin(), emulator.end());
+  return argv;
+}
+
+[[noreturn]] void exec_target(const std::vector<std::string> &argv) {
+  std::vector<std::string> full = on_target(argv);
+  std::vector<char *> args;
+  for (auto &a : full) args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
 struct Event {
   double seconds;
   std::string kind;
@@ -101,11 +121,7 @@ RunResult run(const std::vector<std::string> &argv, const TempDir &dir,
     int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(o, 1);
     dup2(e, 2);
-    std::vector<char *> args;
-    for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    exec_target(argv);
   }
   RunResult r;
   auto until = std::chrono::steady_clock::now() + limit;
@@ -130,8 +146,8 @@ std::vector<std::string> sim_under(const std::string &board, const std::string &
   std::vector<std::string> argv{FRONT_SIM_BINARY, "-b", board, "--view", "lines", "-l", log, "-s", script,
                                 "--grace", "200"};
   argv.insert(argv.end(), extra.begin(), extra.end());
-  for (const char *a : {"--", FRONT_TEST_BINARY, "-p", "IR_NEC", "-m"}) argv.emplace_back(a);
-  argv.push_back(front_model);
+  argv.emplace_back("--");
+  for (const auto &a : on_target({FRONT_TEST_BINARY, "-p", "IR_NEC", "-m", front_model})) argv.push_back(a);
   return argv;
 }
 
@@ -281,9 +297,7 @@ TEST(SimIntegration, Kind8EepromWriteReadsBack) {
   if (pid == 0) {
     dup2(out[1], 1);
     close(out[0]);
-    execl(FRONT_SIM_BINARY, FRONT_SIM_BINARY, "-b", "8", "--view", "lines", "-l", log_path.c_str(),
-          static_cast<char *>(nullptr));
-    _exit(127);
+    exec_target({FRONT_SIM_BINARY, "-b", "8", "--view", "lines", "-l", log_path});
   }
   close(out[1]);
   std::string path;

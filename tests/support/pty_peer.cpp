@@ -110,6 +110,9 @@ termios PtyPeer::slave_termios() const {
 void PtyPeer::set_slave_termios(const termios &t) { tcsetattr(slave_, TCSANOW, &t); }
 
 void PtyPeer::hang_up() {
+  // The reader stops first, so that nothing holds the master open once this returns.
+  stop_ = true;
+  if (reader_.joinable()) reader_.join();
   std::lock_guard lock(mu_);
   if (master_ >= 0) close(master_);
   master_ = -1;

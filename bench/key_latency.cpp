@@ -1,0 +1,111 @@
+// Key latency on kind 7: from the key frame's write to the pty until
+// MainGetKey hands the key over. A second thread plays the controller and
+// sends each press at a random moment of the poller's 20 ms wait.
+#include <sys/select.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "bench/pty_controller.h"
+#include "front_panel.h"
+#include "link/link.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDefaultPresses = 1000;
+constexpr int kNoKey = 254;
+constexpr unsigned kCodeMask = 0xFF;
+constexpr int kCodes = 0x38;  // raw codes 0 to 0x37 (kind 7's map is the identity)
+constexpr int kMaxDelayUs = 20000;
+constexpr double kWireMs = 5 * 11 * 1000.0 / 9600;  // 5 bytes of 11 bits at 9600 baud
+
+double percentile(std::vector<double> sorted, double p) {
+  std::sort(sorted.begin(), sorted.end());
+  const size_t i = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+  return sorted[i];
+}
+
+// Presses keys on the pty and times each until `poll` returns its code.
+template <typename Poll>
+std::vector<double> measure(int master, int presses, Poll poll, int &wrong) {
+  std::atomic<int> wanted{-1};
+  std::vector<Clock::time_point> sent(static_cast<size_t>(presses));
+  std::thread player([&] {
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> delay(0, kMaxDelayUs);
+    for (int i = 0; i < presses; ++i) {
+      while (wanted.load() != i) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+      const bench::Bytes frame = bench::key_frame(static_cast<uint8_t>(i % kCodes));
+      // Stamped before the write: the write call's own time counts against us.
+      sent[static_cast<size_t>(i)] = Clock::now();
+      if (write(master, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) std::perror("write");
+    }
+  });
+  std::vector<double> latency_us;
+  for (int i = 0; i < presses; ++i) {
+    wanted.store(i);
+    int key;
+    while ((key = poll()) == kNoKey) {
+    }
+    const auto got = Clock::now();
+    if (key != i % kCodes) ++wrong;
+    latency_us.push_back(std::chrono::duration<double, std::micro>(got - sent[static_cast<size_t>(i)]).count());
+  }
+  player.join();
+  return latency_us;
+}
+
+// The same wait and read on the bare line, without the library: what the
+// kernel's wake-up alone costs on this machine.
+int bare_line_key(int fd) {
+  fd_set ready;
+  FD_ZERO(&ready);
+  FD_SET(fd, &ready);
+  timeval wait{0, 20000};
+  if (select(fd + 1, &ready, nullptr, nullptr, &wait) <= 0) return kNoKey;
+  uint8_t area[32];
+  return read(fd, area, sizeof area) == static_cast<ssize_t>(bench::kKeyFrameSize) ? area[3] : kNoKey;
+}
+
+void report(FILE *out, const char *name, std::vector<double> latency_us, int wrong) {
+  const double median = percentile(latency_us, 0.5);
+  const double p99 = percentile(latency_us, 0.99);
+  const double worst = *std::max_element(latency_us.begin(), latency_us.end());
+  std::fprintf(out,
+               "%s presses=%zu wrong=%d median_us=%.1f p99_us=%.1f max_us=%.1f wire_ms=%.2f "
+               "median_pct=%.3f p99_pct=%.3f\n",
+               name, latency_us.size(), wrong, median, p99, worst, kWireMs, median / (kWireMs * 10),
+               p99 / (kWireMs * 10));
+  std::fflush(out);
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  const int presses = argc > 1 ? std::atoi(argv[1]) : kDefaultPresses;
+  FILE *out = bench::results_stream();
+  bench::PtyController controller;
+  init_front(1, 7, -1);
+
+  int wrong = 0;
+  auto library = measure(controller.master(), presses, [] {
+    const int key = MainGetKey();
+    return static_cast<int>(key & kCodeMask);
+  }, wrong);
+  report(out, "key_latency", library, wrong);
+
+  int bare_wrong = 0;
+  auto bare = measure(controller.master(), presses, [] { return bare_line_key(front_fd); }, bare_wrong);
+  report(out, "bare_line", bare, bare_wrong);
+  frontdev_close();
+  return wrong == 0 && bare_wrong == 0 ? 0 : 1;
+}
