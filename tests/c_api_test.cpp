@@ -65,7 +65,8 @@ class InstalledPackage : public testing::Test {
     ASSERT_NE(mkdtemp(dir), nullptr);
     root_ = dir;
     prefix_ = root_ / "prefix";
-    const Outcome install = run("cmake --install " + quoted(build_) + " --prefix " + quoted(prefix_));
+    const Outcome install =
+        run("cmake --install " + quoted(build_) + " --prefix " + quoted(prefix_));
     ASSERT_EQ(install.status, 0) << install.output;
     ASSERT_TRUE(fs::exists(prefix_ / "include" / "front_panel.h"));
     // A sanitized tree installs sanitized objects: their users link the runtime.

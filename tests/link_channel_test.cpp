@@ -120,6 +120,7 @@ termios preset_line(PtyPeer &peer, const Preset &p) {
   if (p.two_stop_bits) t.c_cflag |= CSTOPB;
   if (p.local) t.c_cflag |= CLOCAL;
   if (p.hang_up_on_close) t.c_cflag |= HUPCL;
+  t.c_cflag |= PARENB | PARODD;  // the kinds without parity must clear it
   t.c_lflag |= ECHO | ICANON | ISIG | IEXTEN;
   t.c_iflag |= ICRNL;
   t.c_oflag |= OPOST;

@@ -47,9 +47,12 @@ const AckCase kAckCases[] = {
     {"13 08 4B 4F 4C 4D 00 00", 0, "Micom Project KOLM\n", "", "touch /tmp/.front_kolm\n"},
     {"13 08 6B 6F 6C 6D 00 00", 0, "Micom Project KOLM\n", "", "touch /tmp/.front_kolm\n"},
     {"13 08 42 72 45 76 41 00", 0, "Micom Project BREVA\n", "", "touch /tmp/.front_breva\n"},
-    {"13 08 7A 62 72 7A 6E 00", 0, "Micom Project ZB50S_RZN Front\n", "", "touch /tmp/.front_rzn\n"},
-    {"13 05 21 07 40", 0, "PCB Version : 0x21\nMicom Version : 0x7\n", "", "touch /tmp/.front_old\n"},
-    {"13 05 4B 4F 4C 4D 00", 0, "Micom Project KOLM\n", "", "touch /tmp/.front_kolm\n"},  // tag first
+    {"13 08 7A 62 72 7A 6E 00", 0, "Micom Project ZB50S_RZN Front\n", "",
+     "touch /tmp/.front_rzn\n"},
+    {"13 05 21 07 40", 0, "PCB Version : 0x21\nMicom Version : 0x7\n", "",
+     "touch /tmp/.front_old\n"},
+    // A tag wins over the version form.
+    {"13 05 4B 4F 4C 4D 00", 0, "Micom Project KOLM\n", "", "touch /tmp/.front_kolm\n"},
     {"13 06 42 52 45 56 00", 0, "", "", "touch /tmp/.front_unknown\n"},  // BREV is no tag
     {"13 06 4B 4F 4C 00 00", 0, "", "", "touch /tmp/.front_unknown\n"},
     // Device reports: one line and one marker per fitted device; bits 3 to 7 ignored.
@@ -218,7 +221,7 @@ const RequestCase kRequestCases[] = {
 };
 
 void PrintTo(const RequestCase &c, std::ostream *os) {
-  *os << c.op << " kind " << c.stb << " wait " << c.wait;
+  *os << c.op << " kind " << c.stb << " wait " << c.wait << " answer [" << c.reply << "]";
 }
 
 class Identification : public testing::TestWithParam<RequestCase> {};
@@ -309,12 +312,16 @@ struct FailureCase {
 // The controller hangs up: every write fails and each request says so with its
 // own number. A waiting kind-7 request still listens, and hears nothing.
 const FailureCase kFailureCases[] = {
-    {"version_7", 7, [] { front_version_check(0); }, "F_front_version_check:3334 Can not write front device\n"},
+    {"version_7", 7, [] { front_version_check(0); },
+     "F_front_version_check:3334 Can not write front device\n"},
     {"version_7_wait", 7, [] { front_version_check(1); },
      "F_front_version_check:3334 Can not write front device\nFail to Receive ACK 00\n"},
-    {"version_8", 8, [] { front_version_check(1); }, "F_front_version_check:3351 fail to send fip message\n"},
-    {"device_7", 7, [] { front_device_check(0); }, "F_front_device_check:3369 Can not write front device\n"},
-    {"device_8", 8, [] { front_device_check(0); }, "F_front_device_check:3387 fail to send fip message\n"},
+    {"version_8", 8, [] { front_version_check(1); },
+     "F_front_version_check:3351 fail to send fip message\n"},
+    {"device_7", 7, [] { front_device_check(0); },
+     "F_front_device_check:3369 Can not write front device\n"},
+    {"device_8", 8, [] { front_device_check(0); },
+     "F_front_device_check:3387 fail to send fip message\n"},
     {"zb50", 7, get_board_status_zb50, "F_get_board_status_zb50:943 Can not write front device\n"},
     {"zb40", 8, get_board_status_zb40, "F_get_board_status_zb40:959 fail to send fip message\n"},
 };
@@ -329,7 +336,6 @@ TEST_P(HungUp, EveryRequestReportsItsOwnNumber) {
   PtyPeer peer;
   ASSERT_GE(open_line(peer, c.stb), 0);
   peer.hang_up();
-  link_test::settle(20ms);  // the hang-up reaches the line once the peer's poll lets go
   StdCapture cap;
   c.call();
   EXPECT_EQ(cap.err(), c.err);

@@ -19,16 +19,6 @@ namespace {
 
 const std::string kAck = "10 04 FA 0E";
 
-// Index of the first byte of the n-th frame, for frames of the given sizes.
-size_t frame_start(std::initializer_list<size_t> sizes, size_t n) {
-  size_t at = 0;
-  for (size_t s : sizes) {
-    if (n-- == 0) break;
-    at += s;
-  }
-  return at;
-}
-
 struct StartCase {
   int stb;
   const char *wire;
@@ -200,9 +190,8 @@ TEST(Kind8, TwoPowerFramesAndTheLedWithASecondAfterEach) {
   link_test::settle();
   EXPECT_EQ(hex(peer.received()), hex(wire));
   const auto timed = peer.timed_received();
-  const std::initializer_list<size_t> sizes = {5, 5, 6};
-  EXPECT_GE(timed[frame_start(sizes, 1)].at - start, 1s);
-  EXPECT_GE(timed[frame_start(sizes, 2)].at - start, 2s);
+  EXPECT_GE(timed[5].at - start, 1s);   // second frame
+  EXPECT_GE(timed[10].at - start, 2s);  // the LED frame
   EXPECT_GE(returned - start, 3s);
   EXPECT_GE(returned - timed.back().at, 900ms);  // the last pause follows the LED
   EXPECT_EQ(cap.out(), "DATA:: buf[0]= 0x0\nDATA:: buf[1]= 0x4\n");
