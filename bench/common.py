@@ -212,8 +212,11 @@ class IrFifo:
     """A FIFO playing the infrared driver; held open read-write so that
     neither side's open waits for the other."""
 
+    made = 0
+
     def __init__(self, workspace):
-        self.path = workspace.path("ir")
+        IrFifo.made += 1
+        self.path = workspace.path("ir%d" % IrFifo.made)
         os.mkfifo(self.path, 0o600)
         self.fd = os.open(self.path, os.O_RDWR | os.O_NONBLOCK)
 
@@ -222,6 +225,7 @@ class IrFifo:
 
     def close(self):
         os.close(self.fd)
+        os.unlink(self.path)
 
 
 def key_frame(code, release=False, source=1):
