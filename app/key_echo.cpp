@@ -1,8 +1,8 @@
 // front_test, last stage: name every key, echo it, and toggle sleep on power.
-#include <chrono>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "front_panel.h"
 #include "front_test.h"
@@ -22,7 +22,7 @@ constexpr size_t kTextSize = 64;
 
 // The infrared driver is polled without a wait; the loop must not spin on it.
 constexpr char kInfraredPath[] = "/dev/ir";
-constexpr std::chrono::milliseconds kInfraredIdle(20);
+constexpr useconds_t kInfraredIdleUs = 20000;
 
 }  // namespace
 
@@ -129,7 +129,7 @@ int key_loop_step(bool &sleeping) {
     set_sleep_mode(sleeping ? 0 : 1);
     sleeping = !sleeping;
   } else if (key == kNoKey && on_infrared()) {
-    std::this_thread::sleep_for(kInfraredIdle);
+    usleep(kInfraredIdleUs);
   }
   return key;
 }

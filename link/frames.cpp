@@ -14,7 +14,7 @@ namespace {
 // The controllers of kinds 3, 4 and 7 need a quiet line around each frame.
 constexpr useconds_t kFramePause = 10000;
 constexpr int kPlainHeader = 2;  // command and length before the arguments
-constexpr size_t kPlainMax = 128;
+constexpr size_t kPlainMax = proto::kPlainFrameMax;
 
 bool speaks_plain(uint8_t stb) {
   switch (stb) {

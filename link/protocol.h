@@ -22,10 +22,13 @@ inline constexpr uint8_t kCmdIconSpeed = 0x29;
 inline constexpr uint8_t kCmdCgRam = 0x2A;
 inline constexpr uint8_t kCmdFan = 0x2B;
 
+// The longest plain frame the library builds: command, length, arguments, checksum.
+inline constexpr int kPlainFrameMax = 128;
+
 // Kind 7 text: 11 positions in the 14-byte text frame; the long-text frame
-// is built in 128 bytes, so it carries at most 125 characters.
+// is built in a 128-byte frame, so it carries at most 125 characters.
 inline constexpr int kTextPositions7 = 11;
-inline constexpr int kLongTextMax = 125;
+inline constexpr int kLongTextMax = kPlainFrameMax - 3;
 
 // Bits of the led_timer_packet argument; bits 3 to 7 stay 0.
 inline constexpr uint8_t kIndicatorTimer = 0x01;
