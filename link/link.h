@@ -36,6 +36,20 @@ void send_plain_reported(const char *op, int number, uint8_t command,
 void send_sync_reported(const char *op, int number, unsigned group,
                         std::span<const uint8_t> payload);
 
+// Most requests carry a single code byte.
+inline int send_plain_code(uint8_t command, uint8_t code) {
+  const uint8_t args[] = {code};
+  return send_plain(command, args);
+}
+inline void send_plain_code_reported(const char *op, int number, uint8_t command, uint8_t code) {
+  const uint8_t args[] = {code};
+  send_plain_reported(op, number, command, args);
+}
+inline void send_sync_code_reported(const char *op, int number, unsigned group, uint8_t code) {
+  const uint8_t payload[] = {code};
+  send_sync_reported(op, number, group, payload);
+}
+
 // Replies shared by frontdev_ack and the key poller.
 void report_ack_status(uint8_t status);
 void report_identity(std::span<const uint8_t> reply);

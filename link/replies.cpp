@@ -152,13 +152,12 @@ namespace {
 // synchronised frame and never waits, its answer reaching the key parser.
 int identification_request(uint8_t command, unsigned group, int wait, const char *op,
                            int plain_number, int sync_number) {
-  static constexpr uint8_t kQuery[] = {proto::kQuery};
   switch (finfo.stb) {
     case 7:
       send_plain_reported(op, plain_number, command, {});
       return wait != 0 ? frontdev_ack() : 0;
     case 8:
-      send_sync_reported(op, sync_number, group, kQuery);
+      send_sync_code_reported(op, sync_number, group, proto::kQuery);
       return 1;
     default:
       return 0;
@@ -182,6 +181,5 @@ void get_board_status_zb50() {
 }
 
 void get_board_status_zb40() {
-  static constexpr uint8_t kQuery[] = {proto::kQuery};
-  send_sync_reported("get_board_status_zb40", 959, proto::kGroupDevices, kQuery);
+  send_sync_code_reported("get_board_status_zb40", 959, proto::kGroupDevices, proto::kQuery);
 }

@@ -14,21 +14,15 @@ constexpr useconds_t kBlankPause = 500000;  // kinds 3, 4: let the blank text se
 constexpr char kTestPattern[] = "012345678901234";
 constexpr char kFourBlanks[4] = {' ', ' ', ' ', ' '};
 
-void send_power34(uint8_t code) {
-  const uint8_t args[] = {code};
-  send_plain(proto::kCmdPower34, args);
-}
-
 void startup_kind34() {
-  send_power34(proto::kPowerInit34);
+  send_plain_code(proto::kCmdPower34, proto::kPowerInit34);
   register_descriptor();
-  send_power34(proto::kPowerWake34);
+  send_plain_code(proto::kCmdPower34, proto::kPowerWake34);
 }
 
 // Kind 7 answers every start-up command; the answers are only logged.
 void startup_kind7_step(uint8_t code, int number, const char *done) {
-  const uint8_t args[] = {code};
-  if (send_plain(proto::kCmdPower7, args) < 0)
+  if (send_plain_code(proto::kCmdPower7, code) < 0)
     report_write_failure("init_front", number);
   else
     std::printf("%s\n", done);
@@ -47,8 +41,7 @@ void startup_kind7() {
 }
 
 void startup_kind8_step(uint8_t code, int number) {
-  const uint8_t payload[] = {code};
-  send_sync_reported("init_front", number, proto::kGroupPower, payload);
+  send_sync_code_reported("init_front", number, proto::kGroupPower, code);
   sleep(kKind8Pause);
 }
 

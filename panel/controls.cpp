@@ -90,7 +90,7 @@ void vfd_cg_ram_save(int index, const unsigned char *pattern) {
 void fan_control(int value) {
   switch (finfo.stb) {
     case 7:
-      send_code7(__func__, 3557, proto::kCmdFan, value < 1 ? proto::kFanOff : proto::kFanOn);
+      send_plain_code_reported(__func__, 3557, proto::kCmdFan, value < 1 ? proto::kFanOff : proto::kFanOn);
       return;
     default:
       return;

@@ -119,7 +119,7 @@ void vfd_set_motion_icon(int icon) {
 void vfd_set_icon_speed(int speed) {
   switch (finfo.stb) {
     case 7:
-      send_code7(__func__, 3317, proto::kCmdIconSpeed, low_byte(speed));
+      send_plain_code_reported(__func__, 3317, proto::kCmdIconSpeed, low_byte(speed));
       return;
     default:
       return;

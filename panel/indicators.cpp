@@ -41,7 +41,7 @@ void set_green_led_off() { indicator_off(proto::kIndicatorGreen); }
 void set_red_led_on() {
   switch (finfo.stb) {
     case 7:
-      send_code7(__func__, 1727, proto::kCmdLed, proto::kLedRed);
+      send_plain_code_reported(__func__, 1727, proto::kCmdLed, proto::kLedRed);
       return;
     default:
       indicator_on(proto::kIndicatorRed);
@@ -52,7 +52,7 @@ void set_red_led_on() {
 void set_red_led_off() {
   switch (finfo.stb) {
     case 7:
-      send_code7(__func__, 1751, proto::kCmdLed, proto::kLedOff);
+      send_plain_code_reported(__func__, 1751, proto::kCmdLed, proto::kLedOff);
       return;
     default:
       indicator_off(proto::kIndicatorRed);
@@ -63,7 +63,7 @@ void set_red_led_off() {
 void led_onoff(int on) {
   switch (finfo.stb) {
     case 7:
-      send_code7(__func__, 3277, proto::kCmdLed, on != 0 ? proto::kLedOn : proto::kLedOff);
+      send_plain_code_reported(__func__, 3277, proto::kCmdLed, on != 0 ? proto::kLedOn : proto::kLedOff);
       return;
     default:
       return;
@@ -74,7 +74,7 @@ void led_onoff(int on) {
 void front_led_control(int code) {
   switch (finfo.stb) {
     case 7:
-      send_code7(__func__, 3410, proto::kCmdLed, low_byte(code));
+      send_plain_code_reported(__func__, 3410, proto::kCmdLed, low_byte(code));
       return;
     case 8: {
       const uint8_t payload[] = {proto::kCtlLed, low_byte(code)};
@@ -90,7 +90,7 @@ void front_led_control(int code) {
 void mute_control(int value) {
   switch (finfo.stb) {
     case 7:
-      send_code7(__func__, 3082, proto::kCmdMute, low_byte(value));
+      send_plain_code_reported(__func__, 3082, proto::kCmdMute, low_byte(value));
       return;
     case 8:
       send_control8(__func__, 3099, proto::kCtlMute, value);
@@ -103,7 +103,7 @@ void mute_control(int value) {
 void front_mute_control(int on) {
   switch (finfo.stb) {
     case 7:
-      send_code7(__func__, 3461, proto::kCmdMute, on != 0 ? proto::kMuteOn : proto::kMuteOff);
+      send_plain_code_reported(__func__, 3461, proto::kCmdMute, on != 0 ? proto::kMuteOn : proto::kMuteOff);
       return;
     default:
       return;

@@ -66,12 +66,6 @@ static_assert(segment_pattern(' ') == kSegmentsDark);
 // Integer arguments reach the controller as their low 8 bits.
 constexpr uint8_t low_byte(int value) { return static_cast<uint8_t>(value); }
 
-// Kind 7: a command with one argument byte.
-inline void send_code7(const char *op, int number, uint8_t command, uint8_t code) {
-  const uint8_t args[] = {code};
-  send_plain_reported(op, number, command, args);
-}
-
 // Kind 7: a display control, a sub-command of kCmdDisplay and its value.
 inline void send_display_control(const char *op, int number, uint8_t sub, int value) {
   const uint8_t args[] = {sub, low_byte(value)};

@@ -75,14 +75,12 @@ bool accept_switch(const PowerSite &site, int value) {
 
 uint8_t switch_code(SwitchCodes codes, int value) { return value == 1 ? codes.for_1 : codes.for_0; }
 
-void send_plain_code(const PowerSite &site, uint8_t code) {
-  const uint8_t args[] = {code};
-  send_plain_reported(site.op, site.plain_number, proto::kCmdPower7, args);
+void send_power7(const PowerSite &site, uint8_t code) {
+  send_plain_code_reported(site.op, site.plain_number, proto::kCmdPower7, code);
 }
 
-void send_sync_code(const PowerSite &site, uint8_t code) {
-  const uint8_t payload[] = {code};
-  send_sync_reported(site.op, site.sync_number, proto::kGroupPower, payload);
+void send_power8(const PowerSite &site, uint8_t code) {
+  send_sync_code_reported(site.op, site.sync_number, proto::kGroupPower, code);
 }
 
 void run_script(const char *command) {
@@ -95,7 +93,7 @@ void sleep_kind7(int sleep) {
   const Kind7Sleep &step = sleep == 1 ? kKind7Sleep : kKind7Wake;
   run_script(step.script);
   front_led_control(step.led_code);
-  send_plain_code(kSleepSite, switch_code(kSleepCodes, sleep));
+  send_power7(kSleepSite, switch_code(kSleepCodes, sleep));
 }
 
 // The state and the key change whatever the write's outcome: on kinds 1, 2,
@@ -104,8 +102,7 @@ void sleep_kind7(int sleep) {
 void sleep_own_state(const SleepTransition &step) {
   if (is_sleeping != step.from) return;
   report_to(stderr, "set_sleep_mode", step.number, "%s", step.message);
-  const uint8_t args[] = {step.code};
-  send_plain(proto::kCmdPower34, args);
+  send_plain_code(proto::kCmdPower34, step.code);
   pending_key = step.key;
   key_ready = 1;
   is_sleeping = 1 - step.from;
@@ -120,7 +117,7 @@ void set_sleep_mode(int sleep) {
       return;
     case 8:
       if (accept_switch(kSleepSite, sleep))
-        send_sync_code(kSleepSite, switch_code(kSleepCodes, sleep));
+        send_power8(kSleepSite, switch_code(kSleepCodes, sleep));
       return;
     default:
       if (sleep == 1) sleep_own_state(kEnterSleep);
@@ -130,14 +127,14 @@ void set_sleep_mode(int sleep) {
 }
 
 void set_power_off() {
-  static constexpr uint8_t kCut[] = {proto::kPowerCut};
   switch (finfo.stb) {
     case 8:
-      send_sync_reported("set_power_off", kPowerCutSyncNumber, proto::kGroupPowerOff, kCut);
+      send_sync_code_reported("set_power_off", kPowerCutSyncNumber, proto::kGroupPowerOff,
+                              proto::kPowerCut);
       return;
     default:
       // Kind 7 takes this one request with the command of kinds 3 and 4.
-      send_plain(proto::kCmdPower34, kCut);
+      send_plain_code(proto::kCmdPower34, proto::kPowerCut);
       return;
   }
 }
@@ -146,11 +143,11 @@ void power_off(int mode) {
   switch (finfo.stb) {
     case 7:
       if (accept_switch(kPowerOffSite, mode))
-        send_plain_code(kPowerOffSite, switch_code(kPowerOffCodes, mode));
+        send_power7(kPowerOffSite, switch_code(kPowerOffCodes, mode));
       return;
     case 8:
       if (accept_switch(kPowerOffSite, mode))
-        send_sync_code(kPowerOffSite, switch_code(kPowerOffCodes, mode));
+        send_power8(kPowerOffSite, switch_code(kPowerOffCodes, mode));
       return;
     default:
       return;
@@ -160,11 +157,11 @@ void power_off(int mode) {
 int get_power_status(int wait) {
   switch (finfo.stb) {
     case 7:
-      send_plain_code(kStatusSite, proto::kPowerStatus);
+      send_power7(kStatusSite, proto::kPowerStatus);
       return wait != 0 ? frontdev_ack() : 0;
     case 8:
       // The kind-8 controller's power reports reach the key parser instead.
-      send_sync_code(kStatusSite, proto::kPowerStatus);
+      send_power8(kStatusSite, proto::kPowerStatus);
       return 1;
     default:
       return 0;
@@ -175,11 +172,11 @@ void set_updating_mode(int on) {
   switch (finfo.stb) {
     case 7:
       if (accept_switch(kUpdateSite, on))
-        send_plain_code(kUpdateSite, switch_code(kUpdateCodes, on));
+        send_power7(kUpdateSite, switch_code(kUpdateCodes, on));
       return;
     case 8:
       if (accept_switch(kUpdateSite, on))
-        send_sync_code(kUpdateSite, switch_code(kUpdateCodes, on));
+        send_power8(kUpdateSite, switch_code(kUpdateCodes, on));
       return;
     default:
       return;
@@ -189,7 +186,7 @@ void set_updating_mode(int on) {
 void go_power_save_mode() {
   switch (finfo.stb) {
     case 7:
-      send_plain_code(kPowerSaveSite, proto::kPowerSave);
+      send_power7(kPowerSaveSite, proto::kPowerSave);
       return;
     default:
       return;
