@@ -69,8 +69,12 @@ foreach(component ${front_components})
 endforeach()
 
 set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_LIB_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# The library directory is the loader's: its cache is refreshed through
+# libc's trigger, which Debian asks for instead of ldconfig calls in scripts.
+set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_LIB_DESCRIPTION "front-panel library of the set-top box family
 Drives the front panel of the set-top box family (display, icons, LEDs,
 keys, standby, clock and MAC EEPROM) through its front-panel controller on
