@@ -75,8 +75,9 @@ function(front_command_page name section component)
       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                        WORLD_READ WORLD_EXECUTE)
   endif()
+  # A sanitized build must not fail the page on a leak report at exit.
   add_custom_command(OUTPUT ${page}
-    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${FRONT_MAN_DATE_EPOCH}
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${FRONT_MAN_DATE_EPOCH} ASAN_OPTIONS=detect_leaks=0
             ${FRONT_HELP2MAN} --no-info --section=${section}
             --version-string=${PROJECT_VERSION} --include=${include}
             --output=${page} ${program}
