@@ -4,7 +4,8 @@
 #         -DCMAKE_INSTALL_PREFIX=/usr -DFRONT_MAN_PAGES=ON
 #   cmake --build build-deb && (cd build-deb && cpack)
 #
-# scripts/package does exactly that, for the host or for the boxes.
+# scripts/package does that, with the compiler and linker flags the packages
+# are built with, for the host or for the boxes.
 #
 #   libfrontpanel1     lib    libfrontpanel.so.1; shlibs file; needs libc6 alone
 #   libfrontpanel-dev  dev    header, static library, .so link, pkg-config file,
@@ -13,7 +14,7 @@
 #   frontpanel-sim     sim    front_sim, front_sim(1); host builds only
 #
 # The libc6 version the library and front_test need is the newest GLIBC_
-# symbol version they refer to, read when cpack runs (cmake/cpack_config.cmake.in):
+# symbol version they refer to, read when cpack runs (cmake/cpack_libc_depends.cmake):
 # dpkg-shlibdeps cannot look into the cross toolchain's C library, whose
 # shlibs name a foreign package.
 
