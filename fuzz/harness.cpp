@@ -105,7 +105,7 @@ void select_board(uint8_t stb, uint8_t model) {
   std::memset(gKbdBuf, 0, sizeof gKbdBuf);
   gKbdLen = 0;
   pending_key = 0;
-  key_ready = 0;
+  clear_key_events();
   key_event = 0;
   bSetFrontKey = 0;
   backup_key = 0;

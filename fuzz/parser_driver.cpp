@@ -65,7 +65,7 @@ void check_resync(const Board &board, Dialect d) {
   FUZZ_CHECK(gKbdLen == 0, "stb %d model %d: not back in step after %d valid frames, %d bytes left",
              board.stb, board.model, leading, gKbdLen);
 
-  key_ready = 0;
+  clear_key_events();
   pending_key = static_cast<uint8_t>(~valid.key);
   key_event = 0;
   wire_send(valid.frame);
