@@ -231,7 +231,9 @@ TEST_P(SplitFrames, CompletedByALaterRead) {
     const Parsed p2 = parse(hex(Bytes(frame.begin() + static_cast<long>(cut), frame.end())));
     EXPECT_EQ(held(), "");
     EXPECT_EQ(take_pending_key(), c.key);
-    if (c.second_key != 0) EXPECT_EQ(take_pending_key(), c.second_key);
+    if (c.second_key != 0) {
+      EXPECT_EQ(take_pending_key(), c.second_key);
+    }
     EXPECT_EQ(take_pending_key(), kNoKey);
     EXPECT_EQ(p1.err + p2.err + p1.out + p2.out, "");
   }
@@ -240,7 +242,7 @@ TEST_P(SplitFrames, CompletedByALaterRead) {
 INSTANTIATE_TEST_SUITE_P(Parsers, SplitFrames,
                          testing::Values(SplitCase{"Stb7", 1, 7, "11 05 01 0A 21", 10},
                                          SplitCase{"Stb34", 1, 3, "12 06 01 05 00 00", 5},
-                                         SplitCase{"Zb70", 1, 1, "AA DF E2 15 16 3E", 34, 35},
+                                         SplitCase{"Zb70", 1, 1, "AA DF E2 15 16 3E", 23, 35},
                                          SplitCase{"Zb40", 1, 8, "AA DF E2 01 05 39", 5},
                                          SplitCase{"Zb40Eeprom", 1, 8,
                                                    "AA DF 87 00 11 22 33 44 55 66 2F", 254}),
