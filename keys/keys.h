@@ -1,4 +1,4 @@
-// Internal interface of key input: pending event, parsers, key codes.
+// Internal interface of key input: key codes, the key event queue, the parsers.
 #pragma once
 
 #include <cstdint>
