@@ -79,7 +79,8 @@ void apply_status_frame() {
 }
 
 void apply_eeprom(const Found &f) {
-  std::memcpy(eeprom_data, f.data.data(), sizeof eeprom_data);
+  if (f.bytes.size() < sizeof eeprom_data) return;
+  std::memcpy(eeprom_data, f.bytes.data(), sizeof eeprom_data);
   eeprom_ready = 1;
 }
 
@@ -91,7 +92,7 @@ void apply_found(const Found &f) {
     case FoundIs::key_release: post_release(f); return;
     case FoundIs::key_source: note_source(f.source); return;
     case FoundIs::code_row:
-      for (uint8_t i = 0; i < f.count; ++i) apply_code(f.data[i]);
+      for (uint8_t raw : f.bytes) apply_code(raw);
       return;
     case FoundIs::power_report: apply_power_report(f.value); return;
     case FoundIs::mode_report: apply_mode_report(f.value); return;
@@ -105,12 +106,11 @@ void apply_found(const Found &f) {
 }
 
 void process_kbdbuf() {
-  const keyscan::Dialect *dialect = keyscan::dialect_of(finfo.stb);
-  if (dialect == nullptr) {
+  const keyscan::DialectScan scan = keyscan::dialect_of(finfo.stb);
+  if (scan == nullptr) {
     report_to(stderr, "process_kbdbuf", 2702, "Can not support stb %d\n",
               static_cast<int8_t>(finfo.stb));
     return;
   }
-  keyscan::Scanner scan(*dialect);
-  for (Found f = scan.next(); f.is != FoundIs::nothing; f = scan.next()) apply_found(f);
+  scan(apply_found);
 }

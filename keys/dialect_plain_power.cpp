@@ -18,7 +18,11 @@ constexpr PlainHeader kHeaders[] = {
 
 constexpr int kPowerByte = 2;
 
-Head classify(std::span<const uint8_t> held) { return plain_head(held, kHeaders); }
+Head classify(std::span<const uint8_t> held) {
+  Head head = plain_head(held, kHeaders);
+  head.status = head.is == HeadIs::frame && head.kind == kPower;
+  return head;
+}
 
 // The power report counts when first seen; its checksum only decides
 // whether the status frame behind it is found too.
@@ -40,8 +44,17 @@ Found decode(uint8_t kind, std::span<const uint8_t> frame) {
   }
 }
 
+struct PlainPowerKeys {
+  static Head classify(std::span<const uint8_t> held) { return keyscan::classify(held); }
+  static Found at_head(uint8_t kind, std::span<const uint8_t> held) { return keyscan::at_head(kind, held); }
+  static bool checksum_ok(std::span<const uint8_t> frame) { return plain_checksum_ok(frame); }
+  static Found decode(uint8_t kind, std::span<const uint8_t> frame) { return keyscan::decode(kind, frame); }
+  static constexpr Site kUnknownMessage{nullptr, 0};
+  static constexpr Site kChecksumMessage{nullptr, 0};
+};
+
 }  // namespace
 
-const Dialect kPlainPowerKeys{classify, at_head, plain_checksum_ok, decode, {nullptr, 0}, {nullptr, 0}};
+void scan_plain_power_keys(FoundSink sink) { scan_with<PlainPowerKeys>(sink); }
 
 }  // namespace keyscan

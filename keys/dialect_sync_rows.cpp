@@ -21,7 +21,7 @@ Head classify(std::span<const uint8_t> held) {
   // whole so that the frames behind them still reach us.
   switch (sync.type) {
     case proto::kTypeKey: return frame_head(kKey, sync.length);
-    case proto::kTypeReboot: return frame_head(kReboot, sync.length);
+    case proto::kTypeReboot: return status_head(kReboot, sync.length);
     default: return frame_head(kIgnored, sync.length);
   }
 }
@@ -36,8 +36,17 @@ Found decode(uint8_t kind, std::span<const uint8_t> frame) {
   return found_bytes(FoundIs::code_row, frame.subspan(kPayload, frame.size() - kPayload - 1));
 }
 
+struct SyncKeyRows {
+  static Head classify(std::span<const uint8_t> held) { return keyscan::classify(held); }
+  static Found at_head(uint8_t kind, std::span<const uint8_t> held) { return keyscan::at_head(kind, held); }
+  static bool checksum_ok(std::span<const uint8_t> frame) { return sync_checksum_ok(frame); }
+  static Found decode(uint8_t kind, std::span<const uint8_t> frame) { return keyscan::decode(kind, frame); }
+  static constexpr Site kUnknownMessage{kName, 2038};
+  static constexpr Site kChecksumMessage{kName, 2061};
+};
+
 }  // namespace
 
-const Dialect kSyncKeyRows{classify, at_head, sync_checksum_ok, decode, {kName, 2038}, {kName, 2061}};
+void scan_sync_key_rows(FoundSink sink) { scan_with<SyncKeyRows>(sink); }
 
 }  // namespace keyscan

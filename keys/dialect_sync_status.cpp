@@ -36,7 +36,8 @@ Head classify(std::span<const uint8_t> held) {
   if (is_skip_byte(held[0])) return kSkippedByte;
   const SyncHead sync = sync_head(held);
   if (!sync.found) return kUnknownHead;
-  return frame_head(kind_of(sync.type), sync.length);
+  const Kind kind = kind_of(sync.type);
+  return kind == kStatus ? status_head(kind, sync.length) : frame_head(kind, sync.length);
 }
 
 Found at_head(uint8_t kind, std::span<const uint8_t> held) {
@@ -81,8 +82,17 @@ Found decode(uint8_t kind, std::span<const uint8_t> frame) {
   }
 }
 
+struct SyncStatusKeys {
+  static Head classify(std::span<const uint8_t> held) { return keyscan::classify(held); }
+  static Found at_head(uint8_t kind, std::span<const uint8_t> held) { return keyscan::at_head(kind, held); }
+  static bool checksum_ok(std::span<const uint8_t> frame) { return sync_checksum_ok(frame); }
+  static Found decode(uint8_t kind, std::span<const uint8_t> frame) { return keyscan::decode(kind, frame); }
+  static constexpr Site kUnknownMessage{nullptr, 0};
+  static constexpr Site kChecksumMessage{kName, 2576};
+};
+
 }  // namespace
 
-const Dialect kSyncStatusKeys{classify, at_head, sync_checksum_ok, decode, {nullptr, 0}, {kName, 2576}};
+void scan_sync_status_keys(FoundSink sink) { scan_with<SyncStatusKeys>(sink); }
 
 }  // namespace keyscan

@@ -54,6 +54,8 @@ Found model2_key(std::span<const uint8_t> frame) {
   return found(FoundIs::key_source, kSourceRemote);
 }
 
+}  // namespace
+
 void report_unknown_head(const Site &site, uint8_t byte) {
   if (site.op != nullptr) {
     report_to(stderr, site.op, site.number, "??? unknown header(0x%02x) type. skip one byte\n", byte);
@@ -68,16 +70,6 @@ void report_checksum_error(const Site &site) {
     return;
   }
   std::fprintf(stderr, "checksum error\n");
-}
-
-}  // namespace
-
-Found found_bytes(FoundIs is, std::span<const uint8_t> bytes) {
-  Found f = found(is);
-  const size_t n = bytes.size() < kFoundDataMax ? bytes.size() : kFoundDataMax;
-  for (size_t i = 0; i < n; ++i) f.data[i] = bytes[i];
-  f.count = static_cast<uint8_t>(n);
-  return f;
 }
 
 bool is_skip_byte(uint8_t byte) {
@@ -127,52 +119,12 @@ Found plain_key(std::span<const uint8_t> frame, bool &known_model) {
   }
 }
 
-Found Scanner::next() {
-  const int m = finfo.min_frame > kHeadBytes ? finfo.min_frame : kHeadBytes;
-  while (gKbdLen >= m) {
-    const std::span<const uint8_t> held = received_bytes();
-    Head head = dialect_.classify(held);
-    // A length the buffer can never hold would block it for good.
-    if (head.is == HeadIs::frame && head.length > kRecvBufSize) head = kUnknownHead;
-    switch (head.is) {
-      case HeadIs::skipped:
-        drop_received(1);
-        head_given_ = false;
-        continue;
-      case HeadIs::unknown:
-        report_unknown_head(dialect_.unknown_message, held[0]);
-        drop_received(1);
-        head_given_ = false;
-        continue;
-      case HeadIs::frame:
-        break;
-    }
-    if (!head_given_ && dialect_.at_head != nullptr) {
-      head_given_ = true;
-      const Found f = dialect_.at_head(head.kind, held);
-      if (f.is != FoundIs::nothing) return f;
-    }
-    if (gKbdLen < head.length) return found(FoundIs::nothing);
-    head_given_ = false;
-    const auto frame = held.first(static_cast<size_t>(head.length));
-    if (!dialect_.checksum_ok(frame)) {
-      report_checksum_error(dialect_.checksum_message);
-      drop_received(1);
-      continue;
-    }
-    const Found f = dialect_.decode(head.kind, frame);
-    drop_received(head.length);
-    return f;
-  }
-  return found(FoundIs::nothing);
-}
-
-const Dialect *dialect_of(int stb) {
+DialectScan dialect_of(int stb) {
   switch (stb) {
-    case 1: case 2: return &kSyncKeyRows;
-    case 3: case 4: return &kPlainPowerKeys;
-    case 7: return &kPlainModeKeys;
-    case 8: return &kSyncStatusKeys;
+    case 1: case 2: return scan_sync_key_rows;
+    case 3: case 4: return scan_plain_power_keys;
+    case 7: return scan_plain_mode_keys;
+    case 8: return scan_sync_status_keys;
     default: return nullptr;
   }
 }

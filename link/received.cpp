@@ -7,16 +7,9 @@ int32_t gKbdLen;
 
 namespace {
 
-// gKbdLen is a public-facing global: a caller that set it out of range must
-// not make the buffer read or write outside its storage.
-size_t held() {
-  if (gKbdLen <= 0) return 0;
-  return gKbdLen > kRecvBufSize ? kRecvBufSize : static_cast<size_t>(gKbdLen);
-}
+size_t held() { return received_bytes().size(); }
 
 }  // namespace
-
-size_t received_room() { return kRecvBufSize - held(); }
 
 size_t append_received(std::span<const uint8_t> bytes) {
   const size_t n = bytes.size() < received_room() ? bytes.size() : received_room();
@@ -42,5 +35,3 @@ void clear_received() {
   std::memset(gKbdBuf, 0, sizeof gKbdBuf);
   gKbdLen = 0;
 }
-
-std::span<const uint8_t> received_bytes() { return {gKbdBuf, held()}; }

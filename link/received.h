@@ -18,6 +18,10 @@ size_t append_received(std::span<const uint8_t> bytes);
 // Removes count bytes from the front.
 void drop_received(int count);
 void clear_received();
-// The bytes held, oldest first.
-std::span<const uint8_t> received_bytes();
-size_t received_room();
+// The bytes held, oldest first. gKbdLen is a plain global: a count set out
+// of range must not make the buffer reach outside its storage.
+inline std::span<const uint8_t> received_bytes() {
+  const int32_t n = gKbdLen < 0 ? 0 : gKbdLen > kRecvBufSize ? kRecvBufSize : gKbdLen;
+  return {gKbdBuf, static_cast<size_t>(n)};
+}
+inline size_t received_room() { return kRecvBufSize - received_bytes().size(); }
