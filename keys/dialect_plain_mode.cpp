@@ -42,9 +42,13 @@ Found decode(uint8_t kind, std::span<const uint8_t> frame) {
 
 struct PlainModeKeys {
   static Head classify(std::span<const uint8_t> held) { return keyscan::classify(held); }
-  static Found at_head(uint8_t kind, std::span<const uint8_t> held) { return keyscan::at_head(kind, held); }
+  static Found at_head(uint8_t kind, std::span<const uint8_t> held) {
+    return keyscan::at_head(kind, held);
+  }
   static bool checksum_ok(std::span<const uint8_t> frame) { return plain_checksum_ok(frame); }
-  static Found decode(uint8_t kind, std::span<const uint8_t> frame) { return keyscan::decode(kind, frame); }
+  static Found decode(uint8_t kind, std::span<const uint8_t> frame) {
+    return keyscan::decode(kind, frame);
+  }
   static constexpr Site kUnknownMessage{nullptr, 0};
   static constexpr Site kChecksumMessage{nullptr, 0};
 };
