@@ -21,6 +21,7 @@ PROGRAMS = {
     "key_latency": "bench/key_latency",
     "startup_time": "bench/startup_time",
     "parse_cost": "bench/parse_cost",
+    "key_taker": "bench/key_taker",
 }
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
