@@ -1,0 +1,25 @@
+// front_paneld: owns the front panel and serves it to the box's programs.
+#include <cstdio>
+
+#include "service/daemon_options.h"
+#include "service/defaults.h"
+#include "service/listener.h"
+#include "service/server.h"
+
+int main(int argc, char *argv[]) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  paneld::DaemonOptions options;
+  switch (paneld::parse_daemon_options(argc, argv, options)) {
+    case paneld::DaemonParse::Help: paneld::print_daemon_help(); return 0;
+    case paneld::DaemonParse::Version: std::printf("front_paneld %s\n", paneld::kVersion); return 0;
+    case paneld::DaemonParse::Usage: return 2;
+    case paneld::DaemonParse::Run: break;
+  }
+  paneld::install_stop_handlers();
+  // The socket first: a second service must not touch a panel the first one owns.
+  paneld::Listener listener;
+  if (!paneld::open_listener(options.socket, options.group, listener)) return 1;
+  paneld::start_panel(options);
+  std::fprintf(stderr, "front_paneld: serving %s\n", options.socket);
+  return paneld::serve(options, listener);
+}
