@@ -33,12 +33,21 @@ constexpr size_t kReplyMax = 384;
 constexpr char kBusy[] = "err busy\n";
 constexpr char kInfraredPath[] = "/dev/ir";
 
+// Replies hold back a client's next requests once its queue is half full,
+// so only lines it did not ask for (keys) can overflow it.
+constexpr size_t kReadRoom = kOutboxSize / 2;
+// The kernel's share of a client's backlog stays small; the rest is ours, bounded.
+constexpr int kSocketSendBuffer = 4096;
+
 struct Client {
   int fd = -1;
+  char raw[kReadChunk];  // received, not yet taken
+  size_t raw_at = 0, raw_len = 0;
   char in[kLineMax];
   size_t in_len = 0;
   bool skipping = false;
   bool keys = false;
+  bool ended = false;  // sent all it will send; leaves once its answers are out
   Outbox out;
 };
 
@@ -169,18 +178,28 @@ void drop_client(int slot) {
   close(c.fd);
   c.fd = -1;
   c.in_len = 0;
+  c.raw_at = c.raw_len = 0;
   c.skipping = false;
   c.keys = false;
+  c.ended = false;
   c.out.clear();
   claims[slot].held = false;
   refresh_display(false);
 }
 
-// Bytes to lines; an over-long line is refused once and skipped to its end.
-void take_bytes(int slot, const char *data, size_t n) {
+bool has_room(const Client &c) { return c.out.size() < kReadRoom; }
+
+void leave_if_done(int slot) {
+  const Client &c = clients[slot];
+  if (c.fd >= 0 && c.ended && c.raw_at == c.raw_len && c.out.empty()) drop_client(slot);
+}
+
+// Bytes to lines while the replies have room; an over-long line is refused
+// once and skipped to its end.
+void take_bytes(int slot) {
   Client &c = clients[slot];
-  for (size_t i = 0; i < n && c.fd >= 0; ++i) {
-    const char ch = data[i];
+  while (c.raw_at < c.raw_len && has_room(c)) {
+    const char ch = c.raw[c.raw_at++];
     if (ch == '\n') {
       size_t len = c.in_len;
       if (len > 0 && c.in[len - 1] == '\r') --len;
@@ -201,14 +220,23 @@ void take_bytes(int slot, const char *data, size_t n) {
 }
 
 void read_client(int slot) {
-  char data[kReadChunk];
-  const ssize_t n = recv(clients[slot].fd, data, sizeof data, MSG_DONTWAIT);
+  Client &c = clients[slot];
+  if (c.raw_at < c.raw_len) return;
+  const ssize_t n = recv(c.fd, c.raw, sizeof c.raw, MSG_DONTWAIT);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-  if (n <= 0) {
+  if (n < 0) {
     drop_client(slot);
     return;
   }
-  take_bytes(slot, data, static_cast<size_t>(n));
+  if (n == 0) {
+    c.ended = true;
+    c.keys = false;
+    leave_if_done(slot);
+    return;
+  }
+  c.raw_at = 0;
+  c.raw_len = static_cast<size_t>(n);
+  take_bytes(slot);
 }
 
 void accept_client(int listen_fd) {
@@ -217,6 +245,7 @@ void accept_client(int listen_fd) {
   for (Client &c : clients) {
     if (c.fd >= 0) continue;
     c.fd = fd;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
     return;
   }
   send(fd, kBusy, sizeof kBusy - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -264,20 +293,24 @@ void retry_panel(const DaemonOptions &options) {
   refresh_display(true);
 }
 
+// Clients before the listener, so that a client who left frees its place
+// before the next one is let in.
 nfds_t gather(pollfd *fds, int listen_fd, int *slots) {
   nfds_t n = 0;
-  fds[n++] = {listen_fd, POLLIN, 0};
-  slots[0] = -1;
   if (panel_fd >= 0 && !panel_down) {
     slots[n] = -2;
     fds[n++] = {panel_fd, POLLIN, 0};
   }
   for (int i = 0; i < kMaxClients; ++i) {
-    if (clients[i].fd < 0) continue;
-    const short events = static_cast<short>(POLLIN | (clients[i].out.empty() ? 0 : POLLOUT));
+    const Client &c = clients[i];
+    if (c.fd < 0) continue;
+    const bool wants_input = !c.ended && c.raw_at == c.raw_len && has_room(c);
+    const short events = static_cast<short>((wants_input ? POLLIN : 0) | (c.out.empty() ? 0 : POLLOUT));
     slots[n] = i;
-    fds[n++] = {clients[i].fd, events, 0};
+    fds[n++] = {c.fd, events, 0};
   }
+  slots[n] = -1;
+  fds[n++] = {listen_fd, POLLIN, 0};
   return n;
 }
 
@@ -285,10 +318,13 @@ void flush_all() {
   for (int i = 0; i < kMaxClients; ++i) {
     Client &c = clients[i];
     if (c.fd >= 0 && !c.out.empty() && !c.out.flush(c.fd)) drop_client(i);
+    if (c.fd >= 0 && c.raw_at < c.raw_len && has_room(c)) take_bytes(i);
+    leave_if_done(i);
   }
 }
 
 void serve_client(int slot, short revents) {
+  if ((revents & (POLLHUP | POLLERR)) != 0 && clients[slot].ended) return drop_client(slot);
   if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) read_client(slot);
 }
 
