@@ -26,6 +26,9 @@ constexpr Board kBoards[] = {
     {"ZB52S_S", "5", false, false, true},
 };
 
+// Shown in test listings in place of the struct's bytes.
+void PrintTo(const Board &b, std::ostream *os) { *os << b.sim_board; }
+
 std::string board_name(const testing::TestParamInfo<Board> &info) {
   return std::string("Kind") + info.param.kind;
 }
