@@ -252,10 +252,13 @@ void accept_client(int listen_fd) {
   close(fd);
 }
 
+// Sent at once: the library's next key poll may wait its 20 ms first.
 void fan_out(const char *line, size_t len) {
-  for (Client &c : clients) {
+  for (int i = 0; i < kMaxClients; ++i) {
+    Client &c = clients[i];
     if (c.fd < 0 || !c.keys) continue;
     c.out.push(std::span<const char>(line, len));
+    if (!c.out.flush(c.fd)) drop_client(i);
   }
 }
 
@@ -324,6 +327,7 @@ void flush_all() {
 }
 
 void serve_client(int slot, short revents) {
+  if (clients[slot].fd < 0) return;  // left earlier in this turn
   if ((revents & (POLLHUP | POLLERR)) != 0 && clients[slot].ended) return drop_client(slot);
   if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) read_client(slot);
 }
