@@ -1,8 +1,8 @@
 // front_ctl: one request to front_paneld from a script; `front_ctl keys`
 // streams key lines until interrupted.
 #include <errno.h>
-#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -18,32 +18,29 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
-constexpr int kReplyWaitMs = 10000;
+constexpr timeval kReplyWait{10, 0};
+constexpr timeval kNoWait{0, 0};  // as SO_RCVTIMEO: wait for ever
 constexpr size_t kReplyMax = 512;
 
 constexpr char kHelp[] =
     "Usage: front_ctl [--socket PATH] REQUEST...\n"
     "Send one request to front_paneld and print its answer.\n"
     "\n"
-    "The words of REQUEST form one request line; a word holding a blank, a quote or\n"
-    "a backslash (or an empty word) is quoted, so  front_ctl text \"UPD 45%\"  works.\n"
-    "  front_ctl text \"UPD 45%\" [PRIORITY]   keep a text on the display (priority 0-255)\n"
-    "  front_ctl clear [PRIORITY]            remove the kept text of that priority (0)\n"
-    "  front_ctl state                       what the panel shows now\n"
-    "  front_ctl keys                        print one key line per key until interrupted\n"
-    "  front_ctl led 4 | icon red on | brightness 3 | display off | clock sync\n"
-    "  front_ctl sleep | wake | power-off | version\n"
-    "front_ctl's texts are sent with 'keep': they stay after it exits, one per priority,\n"
-    "until replaced or cleared; the highest priority shows.\n"
+    "The words form one request line; a word with a blank, quote or backslash (or an\n"
+    "empty one) is quoted: front_ctl text \"UPD 45%\" sends text \"UPD 45%\" keep.\n"
+    "  text TEXT [PRIORITY]   keep TEXT on the display until replaced or cleared\n"
+    "  clear [PRIORITY]       remove the kept text of that priority (default 0)\n"
+    "  keys                   print each key line as it comes, until interrupted\n"
+    "  state, version, led, icon, brightness, display, clock sync, sleep, wake,\n"
+    "  power-off: as in front_paneld's protocol\n"
     "\n"
     "Options:\n"
-    "  -s, --socket PATH  the service's socket (default: $FRONT_PANEL_SOCKET, else "
-    "/run/front_paneld.sock)\n"
+    "  -s, --socket PATH  the socket (else $FRONT_PANEL_SOCKET, else /run/front_paneld.sock)\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
     "\n"
-    "Exit status: 0 on ok (its text, if any, on standard output), 1 on err (the reason\n"
-    "on standard error) or when the service cannot be reached, 2 on usage.\n";
+    "Exit status: 0 on ok (data on standard output), 1 on err (reason on standard\n"
+    "error) or no answer within 10 s, 2 on usage.\n";
 
 void put(int fd, const char *text) {
   size_t left = std::strlen(text);
@@ -110,14 +107,10 @@ int connect_to(const char *path) {
   return -1;
 }
 
-// Reads one line into `line`; false on end, error or time-out.
-bool read_line(int fd, char *line, size_t room, int wait_ms) {
+// Reads one line into `line`; false on end, error or the socket's time-out.
+bool read_line(int fd, char *line, size_t room) {
   size_t n = 0;
   while (n + 1 < room) {
-    pollfd p{fd, POLLIN, 0};
-    const int r = poll(&p, 1, wait_ms);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
     char c;
     const ssize_t got = read(fd, &c, 1);
     if (got < 0 && errno == EINTR) continue;
@@ -142,14 +135,15 @@ int answer(const char *reply) {
 
 int stream_keys(int fd) {
   char line[kReplyMax];
-  if (!read_line(fd, line, sizeof line, kReplyWaitMs)) {
+  if (!read_line(fd, line, sizeof line)) {
     put(2, "front_ctl: no answer from the service\n");
     return kRefused;
   }
   const int status = answer(line);
   if (status != kOk) return status;
   // Each line goes out with its own write, so a pipe sees each key as it comes.
-  while (read_line(fd, line, sizeof line, -1)) put(1, line);
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kNoWait, sizeof kNoWait);
+  while (read_line(fd, line, sizeof line)) put(1, line);
   return kOk;
 }
 
@@ -181,12 +175,13 @@ int main(int argc, char *argv[]) {
   if (first >= argc) return usage("no request");
   const int count = argc - first;
   const bool keys = count == 1 && std::strcmp(argv[first], "keys") == 0;
-  char line[paneld::kLineMax + 2];
+  char built[paneld::kLineMax + 2];
+  const char *line = built;
   if (keys) {
-    std::strcpy(line, "keys on\n");
+    line = "keys on\n";
   } else if (count == 1 && std::strcmp(argv[first], "clear") == 0) {
-    std::strcpy(line, "clear 0\n");
-  } else if (!build_line(argc - first, argv + first, line, sizeof line)) {
+    line = "clear 0\n";
+  } else if (!build_line(argc - first, argv + first, built, sizeof built)) {
     return usage("request too long");
   }
   const int fd = connect_to(path);
@@ -196,10 +191,11 @@ int main(int argc, char *argv[]) {
     put(2, "\n");
     return kRefused;
   }
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kReplyWait, sizeof kReplyWait);
   put(fd, line);
   if (keys) return stream_keys(fd);
   char reply[kReplyMax];
-  if (!read_line(fd, reply, sizeof reply, kReplyWaitMs)) {
+  if (!read_line(fd, reply, sizeof reply)) {
     put(2, "front_ctl: no answer from the service\n");
     return kRefused;
   }
