@@ -1,4 +1,6 @@
 // front_paneld: owns the front panel and serves it to the box's programs.
+#include <fcntl.h>
+
 #include <cstdio>
 
 #include "service/daemon_options.h"
@@ -6,7 +8,19 @@
 #include "service/listener.h"
 #include "service/server.h"
 
+namespace {
+
+// Started with a standard descriptor closed, the socket or the panel's line
+// would take its number, and the library's console lines would go into it.
+void hold_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDWR) != fd) return;
+}
+
+}  // namespace
+
 int main(int argc, char *argv[]) {
+  hold_standard_descriptors();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   paneld::DaemonOptions options;
   switch (paneld::parse_daemon_options(argc, argv, options)) {

@@ -164,14 +164,17 @@ inline bool wait_for_socket(const std::string &path, std::chrono::milliseconds l
 // front_paneld run by front_sim on a board, with a script for the panel's side.
 class SimRun {
  public:
+  // `wrapper`: a command put before front_paneld's (e.g. a shell that closes
+  // descriptors first).
   SimRun(const std::string &board, const std::string &kind, const std::string &script,
-         std::vector<std::string> paneld_extra = {}) {
+         std::vector<std::string> paneld_extra = {}, std::vector<std::string> wrapper = {}) {
     socket_ = dir_.file("sock");
     log_ = dir_.file("sim.log");
     std::vector<std::string> argv{FRONT_SIM_BINARY, "-b", board, "--view", "lines", "-l", log_,
                                   "-s", dir_.file("run.script", script), "--grace", "500", "--"};
     std::vector<std::string> paneld{FRONT_PANELD_BINARY, "-m", kind, "--socket", socket_};
     paneld.insert(paneld.end(), paneld_extra.begin(), paneld_extra.end());
+    argv.insert(argv.end(), wrapper.begin(), wrapper.end());
     for (auto &a : on_target(paneld)) argv.push_back(a);
     pid_ = spawn(on_target(argv), dir_.file("sim.out"), dir_.file("sim.err"));
     ready_ = wait_for_socket(socket_, 30s);

@@ -229,6 +229,20 @@ TEST(ServiceRobust, SigtermMidTrafficStopsCleanlyAndRemovesTheSocket) {
   EXPECT_NE(run.log().find("exit status 0"), std::string::npos) << run.log();
 }
 
+TEST(ServiceRobust, StartedWithClosedStandardDescriptorsItsConsoleLinesStayOffTheLine) {
+  // Kind 8's LED operation prints two console lines: they must not become
+  // bytes on the panel's line, which would otherwise take descriptor 1.
+  SimRun run("8", "8", "expect \"9999\" 30s\nquit\n", {}, {"/bin/sh", "-c", "exec \"$@\" <&- >&-", "sh"});
+  ASSERT_TRUE(run.ready()) << run.err();
+  Client c(run.socket());
+  EXPECT_EQ(c.ask("led 4"), "ok");
+  EXPECT_EQ(c.ask("text \"9999\""), "ok");
+  EXPECT_EQ(run.finish(), 0) << run.err();
+  const std::string log = run.log();
+  EXPECT_NE(log.find("AA 20 42 00 04 66"), std::string::npos) << log;
+  EXPECT_EQ(log.find("junk"), std::string::npos) << log;
+}
+
 // The service alone on a pty that plays a kind-2 controller.
 class Alone {
  public:
