@@ -96,8 +96,7 @@ void print_daemon_help() {
       "Own the set-top box's front panel and serve it to many clients over a Unix socket.\n"
       "\n"
       "It selects the board as front_test does, runs the panel's start-up, then serves\n"
-      "one request per line on the socket and fans every key out to the clients that\n"
-      "asked for keys. One thread, one poll loop, fixed tables.\n"
+      "one request per line and sends every key to each client that asked for keys.\n"
       "\n"
       "Options:\n"
       "  -p, --protocol PROTOCOL  front model: IR_NEC (1, the default) or IR_KALVO (2)\n"
@@ -108,23 +107,15 @@ void print_daemon_help() {
       "  -h, --help               show this help and exit\n"
       "  -V, --version            show the version and exit\n"
       "\n"
-      "Requests (one a line, at most 256 bytes; each gets one 'ok ...' or 'err REASON'):\n"
-      "  text \"TEXT\" [PRIORITY]   hold TEXT on the display (priority 0-255, default 0)\n"
-      "  clear                    give up this client's text\n"
-      "  led CODE                 LED code 0-255 for the controller\n"
-      "  icon NAME on|off         NAME: network, timer, green, red, mute, motion\n"
-      "  brightness N             display brightness 0-255\n"
-      "  display on|off           switch the display on or off\n"
-      "  clock sync               set the controller's clock to the box's local time\n"
-      "  sleep | wake | power-off standby, wake up, switch off\n"
-      "  keys on|off              receive 'key NAME CODE press|release remote|front' lines\n"
-      "  state                    what the panel shows now\n"
-      "  version                  the service's version and board\n"
+      "Requests, one a line of at most 256 bytes, each answered 'ok ...' or 'err REASON':\n"
+      "  text \"TEXT\" [PRIORITY] [keep], clear [PRIORITY], led CODE, icon NAME on|off,\n"
+      "  brightness N, display on|off, clock sync, sleep, wake, power-off, keys on|off,\n"
+      "  state, version. After 'keys on': 'key NAME CODE press|release remote|front'.\n"
       "\n"
       "Environment: FRONT_SERIAL_DEVICE and FRONT_IR_DEVICE name another device to open\n"
       "instead of /dev/ttyS1 or /dev/ir.\n"
       "\n"
-      "Exit status: 0 after SIGTERM or SIGINT, 1 when the socket cannot be served, 2 on usage.\n",
+      "Exit status: 0 after SIGTERM, SIGINT or SIGHUP, 1 when the socket cannot be served, 2 on usage.\n",
       kDefaultSocket);
 }
 

@@ -1,7 +1,6 @@
 // front_ctl: one request to front_paneld from a script; `front_ctl keys`
 // streams key lines until interrupted.
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -151,9 +150,6 @@ int stream_keys(int fd) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
-  // A closed standard descriptor must not become the socket's number.
-  for (int fd = 0; fd <= 2; ++fd)
-    if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDWR) != fd) return kRefused;
   const char *path = std::getenv(paneld::kSocketVariable);
   if (path == nullptr || path[0] == '\0') path = paneld::kDefaultSocket;
   int first = 1;
