@@ -182,7 +182,7 @@ int main(int argc, char *argv[]) {
   } else if (count == 1 && std::strcmp(argv[first], "clear") == 0) {
     line = "clear 0\n";
   } else if (!build_line(argc - first, argv + first, built, sizeof built)) {
-    return usage("request too long");
+    return usage("request too long, or a word holds a newline");
   }
   const int fd = connect_to(path);
   if (fd < 0) {

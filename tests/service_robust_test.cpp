@@ -72,6 +72,27 @@ TEST(ServiceRobust, MalformedRequestsGetErrAndTheConnectionStays) {
   end_run(run);
 }
 
+TEST(ServiceRobust, KeptTextsOnePerPriorityAtMostEightAndClearedByPriority) {
+  SimRun run("ZB50", "7", kEndScript);
+  ASSERT_TRUE(run.ready()) << run.err();
+  {
+    Client writer(run.socket());
+    for (int p = 0; p < 8; ++p) EXPECT_EQ(writer.ask("text \"K" + std::to_string(p) + "\" " + std::to_string(p) + " keep"), "ok");
+    EXPECT_EQ(writer.ask("text \"K8\" 8 keep"), "err no-room");
+    EXPECT_EQ(writer.ask("text \"NEW7\" 7 keep"), "ok") << "a kept text of a priority in use replaces it";
+  }
+  Client c(run.socket());
+  EXPECT_EQ(c.ask("state").substr(0, 14), "ok text=\"NEW7\"") << "kept texts outlive their client";
+  EXPECT_EQ(c.ask("clear 7"), "ok");
+  EXPECT_EQ(c.ask("state").substr(0, 12), "ok text=\"K6\"");
+  EXPECT_EQ(c.ask("clear 200"), "ok") << "clearing a priority with no text is no fault";
+  EXPECT_EQ(c.ask("text \"MINE\" 6"), "ok");
+  EXPECT_EQ(c.ask("state").substr(0, 14), "ok text=\"MINE\"") << "the latest among equals shows";
+  EXPECT_EQ(c.ask("clear"), "ok");
+  EXPECT_EQ(c.ask("state").substr(0, 12), "ok text=\"K6\"");
+  end_run(run);
+}
+
 TEST(ServiceRobust, OverlongLinesAreRefusedOnceAndSkipped) {
   SimRun run("ZB50", "7", kEndScript);
   ASSERT_TRUE(run.ready()) << run.err();
