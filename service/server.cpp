@@ -66,6 +66,7 @@ int panel_fd = -1;
 bool panel_down = false;
 bool hangup_reported = false;
 long retry_at_ms = 0;
+long last_key_poll_ms = 0;
 volatile sig_atomic_t stop_requested = 0;
 
 void on_stop(int) { stop_requested = 1; }
@@ -387,7 +388,13 @@ int serve(const DaemonOptions &options, Listener &listener) {
       keys_polled = true;
       if ((fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) panel_hung_up();
     }
-    if (!keys_polled && panel_fd >= 0 && !panel_down) poll_keys();
+    // MainGetKey may wait up to 20 ms for the line: without a readable line it
+    // is asked only when the loop has been idle, or busy, for a poll period.
+    if (keys_polled) last_key_poll_ms = now_ms();
+    if (!keys_polled && panel_fd >= 0 && !panel_down && (ready == 0 || now_ms() - last_key_poll_ms >= kPollMs)) {
+      poll_keys();
+      last_key_poll_ms = now_ms();
+    }
     retry_panel(options);
     flush_all();
   }

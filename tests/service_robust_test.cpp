@@ -140,29 +140,34 @@ TEST(ServiceRobust, BinaryGarbageGetsOneErrPerLineAndHurtsNoOne) {
   end_run(run);
 }
 
-TEST(ServiceRobust, ClientsComeAndGoMemoryStaysFlatAndTheSeventeenthIsRefused) {
+TEST(ServiceRobust, SixtyFourClientsComeAndGoTheSeventeenthOnRefusedAndMemoryStaysFlat) {
   SimRun run("ZB50", "7", kEndScript);
   ASSERT_TRUE(run.ready()) << run.err();
   pid_t service = 0;
+  // Each round: 64 connect at once; the first 16 are served, the rest get
+  // one "err busy" line and are closed; then all leave.
   auto churn = [&](int rounds) {
     for (int r = 0; r < rounds; ++r) {
       std::vector<std::unique_ptr<Client>> many;
-      for (int i = 0; i < 16; ++i) many.push_back(std::make_unique<Client>(run.socket()));
+      for (int i = 0; i < 64; ++i) many.push_back(std::make_unique<Client>(run.socket()));
       for (int i = 0; i < 16; ++i)
-        ASSERT_EQ(many[i]->ask("text \"C" + std::to_string(i) + "\" " + std::to_string(i % 4) + "\nkeys on"), "ok");
+        ASSERT_EQ(many[i]->ask("text \"C" + std::to_string(i) + "\" " + std::to_string(i % 4) + "\nkeys on"), "ok")
+            << "round " << r << " client " << i;
       for (int i = 0; i < 16; ++i) ASSERT_EQ(many[i]->line(), "ok");
-      Client extra(run.socket());
-      EXPECT_EQ(extra.line(), "err busy");
-      EXPECT_EQ(extra.line(), "<closed>");
+      for (int i = 16; i < 64; ++i) {
+        ASSERT_EQ(many[i]->line(), "err busy") << "round " << r << " client " << i;
+        ASSERT_EQ(many[i]->line(), "<closed>");
+      }
       service = many[0]->peer_pid();
     }
   };
-  churn(4);  // every slot used once: the tables are all touched
+  churn(2);  // every slot used once: the tables are all touched
   const long rss = vm_kib(service, "VmRSS"), data = vm_kib(service, "VmData");
-  churn(64);
+  churn(16);
   Client c(run.socket());
-  EXPECT_NE(c.ask("state").find("clients=1"), std::string::npos);
-  EXPECT_NE(c.ask("state").find("text=\"\""), std::string::npos) << "a departed client's text stayed";
+  const std::string state = c.ask("state");
+  EXPECT_NE(state.find("clients=1"), std::string::npos) << state;
+  EXPECT_NE(state.find("text=\"\""), std::string::npos) << "a departed client's text stayed: " << state;
   if (!FRONT_CROSSCOMPILING) {  // under the emulator the pid is the emulator's
     EXPECT_EQ(vm_kib(service, "VmData"), data);
     EXPECT_LE(vm_kib(service, "VmRSS") - rss, 8) << "resident memory grew over the churn";
