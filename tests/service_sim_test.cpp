@@ -48,7 +48,8 @@ class ServiceOnBoard : public testing::TestWithParam<Board> {};
 
 TEST_P(ServiceOnBoard, HigherPriorityShowsAndLowerComesBackWhenItLeaves) {
   const Board &b = GetParam();
-  SimRun run(b.sim_board, b.kind, script_for(b, ""));
+  const std::string done = b.display ? std::string("expect \"") + kDone + "\" 30s\n" : "wait 3s\n";
+  SimRun run(b.sim_board, b.kind, done + "quit\n");
   ASSERT_TRUE(run.ready()) << run.err();
   Client low(run.socket());
   auto high = std::make_unique<Client>(run.socket());
@@ -62,7 +63,6 @@ TEST_P(ServiceOnBoard, HigherPriorityShowsAndLowerComesBackWhenItLeaves) {
   for (int i = 0; i < 100 && back.find(kLowAgain) == std::string::npos; ++i) back = low.ask("state");
   EXPECT_NE(back.find(std::string("text=\"") + kLowAgain + "\""), std::string::npos) << back;
   Client ender(run.socket());
-  ender.ask(std::string("text \"") + kGo + "\" 255");
   ender.ask(std::string("text \"") + kDone + "\" 255");
   ASSERT_EQ(run.finish(), 0) << run.err();
   if (!b.display) return;
