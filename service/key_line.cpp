@@ -16,9 +16,11 @@ constexpr unsigned kEventMask = 0xFF;
 constexpr unsigned kReleaseBits = 0xF0;
 constexpr unsigned kSideMask = 0x0F;
 constexpr unsigned kSideRemote = 1;
-// Kind 7's results index the table; every other kind delivers common codes.
-constexpr int kIndexedKind = 7;
+// Kinds 7 and 8 report event kinds; with front model 1 their key map is the
+// identity, so their codes are the controller's raw codes, which index the
+// names' table. Every other case delivers common key codes.
 constexpr int kEventKinds[] = {7, 8};
+constexpr int kIdentityModel = 1;
 constexpr char kUnknown[] = "UNKNOWN";
 
 bool reports_events(int kind) {
@@ -55,7 +57,7 @@ void name_common(int code, KeyEvent &event) {
 
 }  // namespace
 
-bool key_event_of(int value, int kind, int front_flag, KeyEvent &event) {
+bool key_event_of(int value, int kind, int model, int front_flag, KeyEvent &event) {
   const unsigned v = static_cast<unsigned>(value);
   const int code = static_cast<int>(v & kCodeMask);
   if (code == kNoKey) return false;
@@ -67,7 +69,7 @@ bool key_event_of(int value, int kind, int front_flag, KeyEvent &event) {
     event.press = true;
     event.remote = front_flag == 0;
   }
-  if (kind == kIndexedKind)
+  if (reports_events(kind) && model == kIdentityModel)
     name_indexed(code, event);
   else
     name_common(code, event);

@@ -266,7 +266,7 @@ void fan_out(const char *line, size_t len) {
 void poll_keys() {
   for (int i = 0; i < kKeysPerTurn; ++i) {
     KeyEvent event;
-    if (!key_event_of(MainGetKey(), finfo.stb, bSetFrontKey, event)) return;
+    if (!key_event_of(MainGetKey(), finfo.stb, finfo.model, bSetFrontKey, event)) return;
     char line[64];
     const size_t len = format_key_line(event, line);
     if (len > 0) fan_out(line, len);

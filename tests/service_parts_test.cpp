@@ -192,33 +192,36 @@ TEST(ServiceDisplay, HighestPriorityShowsTheLatestAmongEquals) {
 struct KeyCase {
   int value;
   int kind;
+  int model;
   int front_flag;
   const char *line;  // "" for no key
 };
 
 constexpr KeyCase kKeys[] = {
-    {0x010A, 7, 0, "key CH_UP 26 press remote\n"},
-    {0x020A, 7, 0, "key FNT_UP 26 press front\n"},
-    {0xF10A, 7, 0, "key CH_UP 26 release remote\n"},
-    {0xF211, 7, 0, "key FNT_MENU 68 release front\n"},
-    {0x0201, 7, 0, "key NUM_1 1 press front\n"},  // no front name: the remote one
-    {0x012B, 7, 0, "key Home 50 press remote\n"},  // the table's trailing blank goes
-    {0x012E, 7, 0, "key USB_EJECT 92 press remote\n"},
-    {0x0140, 7, 0, "key UNKNOWN 64 press remote\n"},
-    {0x01FE, 7, 0, ""},
-    {0xF1FE, 8, 0, ""},
-    {0x011A, 8, 0, "key CH_UP 26 press remote\n"},
-    {0xF21A, 8, 0, "key FNT_UP 26 release front\n"},
-    {26, 2, 0, "key CH_UP 26 press remote\n"},
-    {26, 2, 1, "key FNT_UP 26 press front\n"},
-    {241, 5, 0, "key POWER? 241 press remote\n"},
-    {254, 5, 0, ""},
+    {0x010A, 7, 1, 0, "key CH_UP 26 press remote\n"},
+    {0x020A, 7, 1, 0, "key FNT_UP 26 press front\n"},
+    {0xF10A, 7, 1, 0, "key CH_UP 26 release remote\n"},
+    {0xF211, 7, 1, 0, "key FNT_MENU 68 release front\n"},
+    {0x0201, 7, 1, 0, "key NUM_1 1 press front\n"},  // no front name: the remote one
+    {0x012B, 7, 1, 0, "key Home 50 press remote\n"},  // the table's trailing blank goes
+    {0x012E, 7, 1, 0, "key USB_EJECT 92 press remote\n"},
+    {0x0140, 7, 1, 0, "key UNKNOWN 64 press remote\n"},
+    {0x01FE, 7, 1, 0, ""},
+    {0xF1FE, 8, 1, 0, ""},
+    {0x010A, 8, 1, 0, "key CH_UP 26 press remote\n"},
+    {0xF20A, 8, 1, 0, "key FNT_UP 26 release front\n"},
+    {0x011A, 7, 2, 0, "key CH_UP 26 press remote\n"},  // front model 2: common codes
+    {0xF21A, 8, 2, 0, "key FNT_UP 26 release front\n"},
+    {26, 2, 1, 0, "key CH_UP 26 press remote\n"},
+    {26, 2, 1, 1, "key FNT_UP 26 press front\n"},
+    {241, 5, 1, 0, "key POWER? 241 press remote\n"},
+    {254, 5, 1, 0, ""},
 };
 
 TEST(ServiceKeyLine, ResultsBecomeNamedLines) {
   for (const KeyCase &k : kKeys) {
     KeyEvent e;
-    const bool got = key_event_of(k.value, k.kind, k.front_flag, e);
+    const bool got = key_event_of(k.value, k.kind, k.model, k.front_flag, e);
     ASSERT_EQ(got, k.line[0] != '\0') << std::hex << k.value;
     if (!got) continue;
     char line[64];
