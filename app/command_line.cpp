@@ -50,29 +50,31 @@ void print_usage() {
   for (const char *line : kUsage) std::printf("%s\n", line);
 }
 
-void apply_protocol(const char *name, Options &options) {
-  for (const ProtocolName &protocol : kProtocols) {
-    if (std::strcmp(name, protocol.name) != 0) continue;
-    options.model = protocol.model;
-    return;
-  }
-}
-
-void apply_model(const char *name, Options &options) {
-  for (const ModelName &model : kModels) {
-    if (std::strcmp(name, model.name) != 0) continue;
-    if (model.stb != kNoChoice) options.stb = model.stb;
-    if (model.full_startup) options.skip = kFullStartup;
-    return;
-  }
-}
-
 [[noreturn]] void exit_with_usage() {
   print_usage();
   std::exit(0);
 }
 
 }  // namespace
+
+bool apply_protocol(const char *name, Options &options) {
+  for (const ProtocolName &protocol : kProtocols) {
+    if (std::strcmp(name, protocol.name) != 0) continue;
+    options.model = protocol.model;
+    return true;
+  }
+  return false;
+}
+
+bool apply_model(const char *name, Options &options) {
+  for (const ModelName &model : kModels) {
+    if (std::strcmp(name, model.name) != 0) continue;
+    if (model.stb != kNoChoice) options.stb = model.stb;
+    if (model.full_startup) options.skip = kFullStartup;
+    return true;
+  }
+  return false;
+}
 
 ParseResult parse_options(int argc, char *argv[], Options &options) {
   // 0 restarts getopt from scratch, even after a stop inside grouped letters.

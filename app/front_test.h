@@ -15,6 +15,9 @@ struct Options {
 
 enum class ParseResult { Ready, Usage, Incomplete };
 
+// Apply one -p or -m name; false when the name is not one of the table's.
+bool apply_protocol(const char *name, Options &options);
+bool apply_model(const char *name, Options &options);
 // Reads the options with getopt (from the first argument on each call).
 ParseResult parse_options(int argc, char *argv[], Options &options);
 // The first stage of main: prints the usage and exits with status 0 on a bad

@@ -1,0 +1,179 @@
+// Key latency through front_paneld against the library alone, in one run on
+// one pty (kind 7): from the key frame's write until the key is in hand,
+// for the library MainGetKey's return, for the service the subscriber's
+// "key ..." line. Then the service's idle cost with one subscriber.
+// Usage: service_latency PANELD [PRESSES] [IDLE_SECONDS]
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/pty_controller.h"
+#include "front_panel.h"
+#include "front_test.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kNoKey = 254;
+constexpr int kCodes = 0x38;
+constexpr int kMaxDelayUs = 20000;
+constexpr double kWireMs = 5 * 11 * 1000.0 / 9600;
+
+// Raw codes 0 to 0x37 in turn, skipping the two whose name is "NONE" (254).
+uint8_t raw_for(int i) {
+  int raw = i % kCodes;
+  if (key_names[raw].code == kNoKey) ++raw;
+  return static_cast<uint8_t>(raw);
+}
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
+// Presses key i at a random moment, waits until `poll` returns its expected code.
+template <typename Poll>
+std::vector<double> measure(int master, int presses, Poll poll, int &wrong) {
+  std::atomic<int> wanted{-1};
+  std::vector<Clock::time_point> sent(static_cast<size_t>(presses));
+  std::thread player([&] {
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> delay(0, kMaxDelayUs);
+    for (int i = 0; i < presses; ++i) {
+      while (wanted.load() != i) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+      const bench::Bytes frame = bench::key_frame(raw_for(i));
+      sent[static_cast<size_t>(i)] = Clock::now();
+      if (write(master, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) std::perror("write");
+    }
+  });
+  std::vector<double> us;
+  for (int i = 0; i < presses; ++i) {
+    wanted.store(i);
+    int key;
+    while ((key = poll()) == kNoKey) {
+    }
+    const auto got = Clock::now();
+    if (key != key_names[raw_for(i)].code) ++wrong;
+    us.push_back(std::chrono::duration<double, std::micro>(got - sent[static_cast<size_t>(i)]).count());
+  }
+  player.join();
+  return us;
+}
+
+void report(FILE *out, const char *name, const std::vector<double> &us, int wrong) {
+  std::fprintf(out, "%s presses=%zu wrong=%d median_us=%.1f p99_us=%.1f max_us=%.1f wire_ms=%.2f\n", name,
+               us.size(), wrong, percentile(us, 0.5), percentile(us, 0.99), *std::max_element(us.begin(), us.end()),
+               kWireMs);
+  std::fflush(out);
+}
+
+int connect_to(const std::string &path) {
+  for (int tries = 0; tries < 500; ++tries) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) return fd;
+    close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+// One "key NAME CODE ..." line's CODE; kNoKey after 20 ms without one.
+int service_key(int fd, std::string &buffer) {
+  for (;;) {
+    const size_t nl = buffer.find('\n');
+    if (nl != std::string::npos) {
+      std::string line = buffer.substr(0, nl);
+      buffer.erase(0, nl + 1);
+      char name[32];
+      int code;
+      if (std::sscanf(line.c_str(), "key %31s %d", name, &code) == 2) return code;
+      continue;
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0) return kNoKey;
+    char chunk[512];
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0) return kNoKey;
+    buffer.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+double cpu_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  in >> ns;
+  return ns / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: service_latency PANELD [PRESSES] [IDLE_SECONDS]\n");
+    return 2;
+  }
+  const int presses = argc > 2 ? std::atoi(argv[2]) : 1000;
+  const int idle_s = argc > 3 ? std::atoi(argv[3]) : 10;
+  FILE *out = bench::results_stream();
+  bench::PtyController controller;
+
+  init_front(1, 7, -1);
+  int wrong = 0;
+  // Kind 7 hands over the raw code, which indexes the names' table.
+  auto library = measure(controller.master(), presses, [] {
+    const int raw = MainGetKey() & 0xFF;
+    return raw < key_name_count ? static_cast<int>(key_names[raw].code) : raw;
+  }, wrong);
+  frontdev_close();
+  report(out, "library_alone", library, wrong);
+
+  controller.answer_commands();
+  const std::string socket_path = "/tmp/service_latency." + std::to_string(getpid()) + ".sock";
+  const pid_t paneld = fork();
+  if (paneld == 0) {
+    execl(argv[1], argv[1], "-m", "ZB50", "--socket", socket_path.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  const int fd = connect_to(socket_path);
+  if (fd < 0) return 1;
+  const char subscribe[] = "keys on\n";
+  if (write(fd, subscribe, sizeof subscribe - 1) < 0) return 1;
+  std::string buffer;
+  char ok[8];
+  if (read(fd, ok, 3) != 3) return 1;
+  int service_wrong = 0;
+  auto through = measure(controller.master(), presses, [&] { return service_key(fd, buffer); }, service_wrong);
+  report(out, "through_service", through, service_wrong);
+
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double c0 = cpu_seconds(paneld);
+  const auto t0 = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(idle_s));
+  const double c1 = cpu_seconds(paneld);
+  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  std::fprintf(out, "service_idle seconds=%d cpu_pct=%.3f\n", idle_s, 100.0 * (c1 - c0) / wall);
+  close(fd);
+  kill(paneld, SIGTERM);
+  int status = 0;
+  waitpid(paneld, &status, 0);
+  return service_wrong == 0 ? 0 : 1;
+}

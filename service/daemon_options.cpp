@@ -1,0 +1,122 @@
+#include "service/daemon_options.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "front_test.h"
+#include "service/defaults.h"
+
+namespace paneld {
+
+namespace {
+
+constexpr char kShort[] = "p:m:s:g:hV";
+constexpr option kLong[] = {
+    {"protocol", required_argument, nullptr, 'p'}, {"model", required_argument, nullptr, 'm'},
+    {"socket", required_argument, nullptr, 's'},   {"group", required_argument, nullptr, 'g'},
+    {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+constexpr int kKindMin = 1;
+constexpr int kKindMax = 8;
+constexpr int kFullStartup = 0;
+
+bool single_digit(const char *text, int min, int max, int &out) {
+  if (text[0] < '0' || text[0] > '9' || text[1] != '\0') return false;
+  const int v = text[0] - '0';
+  if (v < min || v > max) return false;
+  out = v;
+  return true;
+}
+
+bool take_protocol(const char *text, DaemonOptions &o) {
+  Options choice;
+  if (apply_protocol(text, choice)) return o.model = choice.model, true;
+  return single_digit(text, 1, 2, o.model);
+}
+
+// front_test's names, or the kind's number; a number always runs the start-up.
+bool take_model(const char *text, DaemonOptions &o) {
+  Options choice;
+  if (apply_model(text, choice)) {
+    if (choice.stb < 0) return false;
+    o.stb = choice.stb;
+    o.skip = choice.skip;
+    return true;
+  }
+  if (!single_digit(text, kKindMin, kKindMax, o.stb)) return false;
+  o.skip = kFullStartup;
+  return true;
+}
+
+void print_usage_line() {
+  std::fprintf(stderr, "Usage: front_paneld [-p PROTOCOL] -m MODEL|KIND [--socket PATH] [--group NAME]\n"
+                       "Try 'front_paneld --help' for more.\n");
+}
+
+}  // namespace
+
+DaemonParse parse_daemon_options(int argc, char *argv[], DaemonOptions &o) {
+  optind = 0;
+  opterr = 1;
+  int c;
+  while ((c = getopt_long(argc, argv, kShort, kLong, nullptr)) != -1) {
+    bool good = true;
+    switch (c) {
+      case 'p': good = take_protocol(optarg, o); break;
+      case 'm': good = take_model(optarg, o); break;
+      case 's': o.socket = optarg; break;
+      case 'g': o.group = optarg; break;
+      case 'h': return DaemonParse::Help;
+      case 'V': return DaemonParse::Version;
+      default: good = false; optarg = nullptr; break;
+    }
+    if (!good) {
+      if (optarg != nullptr) std::fprintf(stderr, "front_paneld: unknown name: %s\n", optarg);
+      print_usage_line();
+      return DaemonParse::Usage;
+    }
+  }
+  if (optind < argc || o.stb < 0) {
+    std::fprintf(stderr, optind < argc ? "front_paneld: unexpected argument: %s\n"
+                                       : "front_paneld: no board chosen%s\n",
+                 optind < argc ? argv[optind] : "");
+    print_usage_line();
+    return DaemonParse::Usage;
+  }
+  if (o.socket == nullptr) o.socket = kDefaultSocket;
+  return DaemonParse::Run;
+}
+
+void print_daemon_help() {
+  std::printf(
+      "Usage: front_paneld [-p PROTOCOL] -m MODEL|KIND [--socket PATH] [--group NAME]\n"
+      "Own the set-top box's front panel and serve it to many clients over a Unix socket.\n"
+      "\n"
+      "It selects the board as front_test does, runs the panel's start-up, then serves\n"
+      "one request per line and sends every key to each client that asked for keys.\n"
+      "\n"
+      "Options:\n"
+      "  -p, --protocol PROTOCOL  front model: IR_NEC (1, the default) or IR_KALVO (2)\n"
+      "  -m, --model MODEL|KIND   board: ZB70, ZB72K, ZB52S_S, ZB50 or a kind 1-8\n"
+      "                           (a kind number runs the kind's full start-up)\n"
+      "  -s, --socket PATH        socket to serve (default %s)\n"
+      "  -g, --group NAME         group that owns the socket (mode 0660)\n"
+      "  -h, --help               show this help and exit\n"
+      "  -V, --version            show the version and exit\n"
+      "\n"
+      "Requests, one a line of at most 256 bytes, each answered 'ok ...' or 'err REASON':\n"
+      "  text \"TEXT\" [PRIORITY] [keep], clear [PRIORITY], led CODE, icon NAME on|off,\n"
+      "  brightness N, display on|off, clock sync, sleep, wake, power-off, keys on|off,\n"
+      "  state, version. After 'keys on': 'key NAME CODE press|release remote|front'.\n"
+      "\n"
+      "Environment: FRONT_SERIAL_DEVICE and FRONT_IR_DEVICE name another device to open\n"
+      "instead of /dev/ttyS1 or /dev/ir.\n"
+      "\n"
+      "Exit status: 0 after SIGTERM, SIGINT or SIGHUP, 1 when the socket cannot be served, 2 on usage.\n",
+      kDefaultSocket);
+}
+
+}  // namespace paneld

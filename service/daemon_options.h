@@ -1,0 +1,19 @@
+// front_paneld's command line.
+#pragma once
+
+namespace paneld {
+
+struct DaemonOptions {
+  int model = 1;   // front model; -p may change it
+  int stb = -1;    // board kind; -m must choose one
+  int skip = -1;   // start-up skip value handed to init_front
+  const char *socket = nullptr;
+  const char *group = nullptr;
+};
+
+enum class DaemonParse { Run, Help, Version, Usage };
+
+DaemonParse parse_daemon_options(int argc, char *argv[], DaemonOptions &options);
+void print_daemon_help();
+
+}  // namespace paneld

@@ -1,0 +1,39 @@
+// front_paneld: owns the front panel and serves it to the box's programs.
+#include <fcntl.h>
+
+#include <cstdio>
+
+#include "service/daemon_options.h"
+#include "service/defaults.h"
+#include "service/listener.h"
+#include "service/server.h"
+
+namespace {
+
+// Started with a standard descriptor closed, the socket or the panel's line
+// would take its number, and the library's console lines would go into it.
+void hold_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDWR) != fd) return;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  hold_standard_descriptors();
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  paneld::DaemonOptions options;
+  switch (paneld::parse_daemon_options(argc, argv, options)) {
+    case paneld::DaemonParse::Help: paneld::print_daemon_help(); return 0;
+    case paneld::DaemonParse::Version: std::printf("front_paneld %s\n", paneld::kVersion); return 0;
+    case paneld::DaemonParse::Usage: return 2;
+    case paneld::DaemonParse::Run: break;
+  }
+  paneld::install_stop_handlers();
+  // The socket first: a second service must not touch a panel the first one owns.
+  paneld::Listener listener;
+  if (!paneld::open_listener(options.socket, options.group, listener)) return 1;
+  paneld::start_panel(options);
+  std::fprintf(stderr, "front_paneld: serving %s\n", options.socket);
+  return paneld::serve(options, listener);
+}

@@ -1,0 +1,108 @@
+#include "service/listener.h"
+
+#include <errno.h>
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace paneld {
+
+namespace {
+
+constexpr mode_t kSocketUmask = 0117;  // leaves rw for owner and group: 0660
+constexpr int kBacklog = 16;
+
+bool address_of(const char *path, sockaddr_un &address) {
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  if (path[0] == '\0' || std::strlen(path) >= sizeof address.sun_path) {
+    std::fprintf(stderr, "front_paneld: socket path too long or empty: %s\n", path);
+    return false;
+  }
+  std::memcpy(address.sun_path, path, std::strlen(path));
+  return true;
+}
+
+// Only a socket nobody answers on is removed: never a file, link or live service.
+bool clear_stale(const char *path, const sockaddr_un &address) {
+  struct stat st {};
+  if (lstat(path, &st) != 0) return errno == ENOENT;
+  if (!S_ISSOCK(st.st_mode)) {
+    std::fprintf(stderr, "front_paneld: %s exists and is not a socket; not replaced\n", path);
+    return false;
+  }
+  const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  const int r = connect(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+  const int error = errno;
+  close(probe);
+  if (r == 0) {
+    std::fprintf(stderr, "front_paneld: another service is serving %s\n", path);
+    return false;
+  }
+  if (error != ECONNREFUSED) {
+    std::fprintf(stderr, "front_paneld: %s: %s\n", path, std::strerror(error));
+    return false;
+  }
+  return unlink(path) == 0 || errno == ENOENT;
+}
+
+bool give_group(const char *path, const char *group) {
+  if (group == nullptr) return true;
+  const struct group *g = getgrnam(group);
+  if (g == nullptr) {
+    std::fprintf(stderr, "front_paneld: no such group: %s\n", group);
+    return false;
+  }
+  if (lchown(path, static_cast<uid_t>(-1), g->gr_gid) != 0) {
+    std::fprintf(stderr, "front_paneld: %s: %s\n", path, std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool bind_socket(int fd, const char *path, const sockaddr_un &address) {
+  const mode_t old = umask(kSocketUmask);
+  const int r = bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+  umask(old);
+  if (r == 0) return true;
+  std::fprintf(stderr, "front_paneld: %s: %s\n", path, std::strerror(errno));
+  return false;
+}
+
+}  // namespace
+
+bool open_listener(const char *path, const char *group, Listener &listener) {
+  sockaddr_un address{};
+  if (!address_of(path, address) || !clear_stale(path, address)) return false;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (!bind_socket(fd, path, address) || lstat(path, &st) != 0) {
+    close(fd);
+    return false;
+  }
+  listener.fd = fd;
+  listener.dev = st.st_dev;
+  listener.ino = st.st_ino;
+  if (!give_group(path, group) || listen(fd, kBacklog) != 0) {
+    close_listener(path, listener);
+    return false;
+  }
+  return true;
+}
+
+void close_listener(const char *path, Listener &listener) {
+  if (listener.fd < 0) return;
+  close(listener.fd);
+  listener.fd = -1;
+  struct stat st {};
+  if (lstat(path, &st) == 0 && st.st_dev == listener.dev && st.st_ino == listener.ino) unlink(path);
+}
+
+}  // namespace paneld

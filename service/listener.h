@@ -1,0 +1,20 @@
+// The service's Unix stream socket: made safely, removed only if still ours.
+#pragma once
+
+#include <sys/types.h>
+
+namespace paneld {
+
+struct Listener {
+  int fd = -1;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+
+// Binds `path` with mode 0660 (group `group` when not null). A stale socket
+// file is replaced; a live one, or anything that is not a socket, is refused
+// with a message on standard error. False on failure.
+bool open_listener(const char *path, const char *group, Listener &listener);
+void close_listener(const char *path, Listener &listener);
+
+}  // namespace paneld

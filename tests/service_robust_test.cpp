@@ -1,0 +1,379 @@
+// front_paneld against hostile or careless clients, a panel line that hangs
+// up, a planted socket path, and signals mid-traffic.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <memory>
+#include <random>
+
+#include "pty_peer.h"
+#include "service_helpers.h"
+
+namespace {
+
+using namespace service_test;
+
+constexpr char kEndText[] = "THE END";
+const std::string kEndScript = std::string("expect \"") + kEndText + "\" 60s\nquit\n";
+
+void end_run(SimRun &run) {
+  Client c(run.socket());
+  c.ask(std::string("text \"") + kEndText + "\" 255");
+  EXPECT_EQ(run.finish(), 0) << run.err();
+}
+
+struct BadLine {
+  const char *line;
+  const char *reply;
+};
+
+constexpr BadLine kBadLines[] = {
+    {"", "err empty"},
+    {"   \t ", "err empty"},
+    {"frobnicate", "err unknown-request"},
+    {"TEXT \"x\"", "err unknown-request"},
+    {"text", "err bad-arguments"},
+    {"text \"a\" 256", "err bad-arguments"},
+    {"text \"a\" -1", "err bad-arguments"},
+    {"text \"a\" 1 2", "err bad-arguments"},
+    {"text \"unterminated", "err bad-quoting"},
+    {"text \"a\"b", "err bad-quoting"},
+    {"text \"a\\qb\"", "err bad-quoting"},
+    {"text \"a\" \"b\"", "err bad-quoting"},
+    {"text \"\x01\x02\"", "err bad-text"},
+    {"text \"0123456789012345678901234567890123456789012345678901234567890123\"", "err bad-text"},
+    {"led", "err bad-arguments"},
+    {"led 256", "err bad-arguments"},
+    {"led 0x1G", "err bad-arguments"},
+    {"led 4 4", "err bad-arguments"},
+    {"brightness ten", "err bad-arguments"},
+    {"icon", "err bad-arguments"},
+    {"icon sun on", "err bad-arguments"},
+    {"icon red maybe", "err bad-arguments"},
+    {"display", "err bad-arguments"},
+    {"display dim", "err bad-arguments"},
+    {"clock", "err bad-arguments"},
+    {"clock set", "err bad-arguments"},
+    {"sleep now", "err bad-arguments"},
+    {"keys", "err bad-arguments"},
+    {"state please", "err bad-arguments"},
+    {"version 2 3 4 5 6", "err bad-arguments"},
+    {"clear all", "err bad-arguments"},
+};
+
+TEST(ServiceRobust, MalformedRequestsGetErrAndTheConnectionStays) {
+  SimRun run("ZB50", "7", kEndScript);
+  ASSERT_TRUE(run.ready()) << run.err();
+  Client c(run.socket());
+  for (const BadLine &bad : kBadLines) EXPECT_EQ(c.ask(bad.line), bad.reply) << bad.line;
+  EXPECT_EQ(c.ask("text \"CRLF\"\r"), "ok") << "a carriage return before the newline is no part of the request";
+  EXPECT_EQ(c.ask("version"), "ok front_paneld 1.0.0 kind=7 model=1");
+  end_run(run);
+}
+
+TEST(ServiceRobust, KeptTextsOnePerPriorityAtMostEightAndClearedByPriority) {
+  SimRun run("ZB50", "7", kEndScript);
+  ASSERT_TRUE(run.ready()) << run.err();
+  {
+    Client writer(run.socket());
+    for (int p = 0; p < 8; ++p) EXPECT_EQ(writer.ask("text \"K" + std::to_string(p) + "\" " + std::to_string(p) + " keep"), "ok");
+    EXPECT_EQ(writer.ask("text \"K8\" 8 keep"), "err no-room");
+    EXPECT_EQ(writer.ask("text \"NEW7\" 7 keep"), "ok") << "a kept text of a priority in use replaces it";
+  }
+  Client c(run.socket());
+  EXPECT_EQ(c.ask("state").substr(0, 14), "ok text=\"NEW7\"") << "kept texts outlive their client";
+  EXPECT_EQ(c.ask("clear 7"), "ok");
+  EXPECT_EQ(c.ask("state").substr(0, 12), "ok text=\"K6\"");
+  EXPECT_EQ(c.ask("clear 200"), "ok") << "clearing a priority with no text is no fault";
+  EXPECT_EQ(c.ask("text \"MINE\" 6"), "ok");
+  EXPECT_EQ(c.ask("state").substr(0, 14), "ok text=\"MINE\"") << "the latest among equals shows";
+  EXPECT_EQ(c.ask("clear"), "ok");
+  EXPECT_EQ(c.ask("state").substr(0, 12), "ok text=\"K6\"");
+  end_run(run);
+}
+
+TEST(ServiceRobust, OverlongLinesAreRefusedOnceAndSkipped) {
+  SimRun run("ZB50", "7", kEndScript);
+  ASSERT_TRUE(run.ready()) << run.err();
+  Client c(run.socket());
+  const std::string limit = "text \"" + std::string(50, 'A') + "\"" + std::string(256 - 57, ' ');
+  ASSERT_EQ(limit.size(), 256u);
+  EXPECT_EQ(c.ask(limit), "ok") << "256 bytes is within the limit";
+  EXPECT_EQ(c.ask(limit + " "), "err too-long");
+  c.send_raw("text \"" + std::string(100000, 'B') + "\"\nversion\n");
+  EXPECT_EQ(c.line(), "err too-long");
+  EXPECT_EQ(c.line(), "ok front_paneld 1.0.0 kind=7 model=1");
+  EXPECT_EQ(c.line(200ms), "<none>") << "one refusal per long line";
+  EXPECT_NE(c.ask("state").find("AAAA"), std::string::npos) << "the long lines changed the display";
+  end_run(run);
+}
+
+TEST(ServiceRobust, BinaryGarbageGetsOneErrPerLineAndHurtsNoOne) {
+  SimRun run("ZB50", "7", kEndScript);
+  ASSERT_TRUE(run.ready()) << run.err();
+  Client c(run.socket()), other(run.socket());
+  ASSERT_EQ(other.ask("text \"KEEP\" 4"), "ok");
+  std::mt19937 random(16);
+  std::string garbage;
+  int lines = 0;
+  for (int i = 0; i < 20000; ++i) {
+    char byte = static_cast<char>(random() & 0xFF);
+    if (byte == '\n') continue;
+    garbage += byte;
+    if (i % 97 == 0) {
+      garbage += '\n';
+      ++lines;
+    }
+  }
+  garbage += "\n";
+  ++lines;
+  c.send_raw(garbage);
+  int errs = 0;
+  for (int i = 0; i < lines; ++i) {
+    std::string l = c.line();
+    if (l.rfind("err ", 0) == 0) ++errs;
+    ASSERT_NE(l, "<none>") << "reply " << i << " of " << lines;
+  }
+  EXPECT_EQ(errs, lines);
+  EXPECT_EQ(other.ask("state").substr(0, 15), "ok text=\"KEEP\" ");
+  end_run(run);
+}
+
+TEST(ServiceRobust, SixtyFourClientsComeAndGoTheSeventeenthOnRefusedAndMemoryStaysFlat) {
+  SimRun run("ZB50", "7", kEndScript);
+  ASSERT_TRUE(run.ready()) << run.err();
+  pid_t service = 0;
+  // Each round: 64 connect at once; the first 16 are served, the rest get
+  // one "err busy" line and are closed; then all leave.
+  auto churn = [&](int rounds) {
+    for (int r = 0; r < rounds; ++r) {
+      std::vector<std::unique_ptr<Client>> many;
+      for (int i = 0; i < 64; ++i) many.push_back(std::make_unique<Client>(run.socket()));
+      for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(many[i]->ask("text \"C" + std::to_string(i) + "\" " + std::to_string(i % 4) + "\nkeys on"), "ok")
+            << "round " << r << " client " << i;
+      for (int i = 0; i < 16; ++i) ASSERT_EQ(many[i]->line(), "ok");
+      for (int i = 16; i < 64; ++i) {
+        ASSERT_EQ(many[i]->line(), "err busy") << "round " << r << " client " << i;
+        ASSERT_EQ(many[i]->line(), "<closed>");
+      }
+      service = many[0]->peer_pid();
+    }
+  };
+  churn(2);  // every slot used once: the tables are all touched
+  const long rss = vm_kib(service, "VmRSS"), data = vm_kib(service, "VmData");
+  churn(16);
+  Client c(run.socket());
+  const std::string state = c.ask("state");
+  EXPECT_NE(state.find("clients=1"), std::string::npos) << state;
+  EXPECT_NE(state.find("text=\"\""), std::string::npos) << "a departed client's text stayed: " << state;
+  if (!FRONT_CROSSCOMPILING) {  // under the emulator the pid is the emulator's
+    EXPECT_EQ(vm_kib(service, "VmData"), data);
+    EXPECT_LE(vm_kib(service, "VmRSS") - rss, 8) << "resident memory grew over the churn";
+  }
+  end_run(run);
+}
+
+// The library keeps one pending key: when two key frames reach it in one
+// read, the first is lost before the service sees it. Set to true once the
+// library queues every key it parses; then every key must arrive.
+constexpr bool kLibraryQueuesKeys = false;
+
+std::vector<std::string> lines_until_quiet(Client &c, std::chrono::milliseconds first) {
+  std::vector<std::string> out;
+  for (std::string l = c.line(first); l != "<none>" && l != "<closed>"; l = c.line(1500ms)) out.push_back(l);
+  return out;
+}
+
+TEST(ServiceRobust, ASubscriberThatNeverReadsOverflowsAloneWhileOthersGetEveryKey) {
+  // 200 keys at 25 a second: a press and a release, 20 ms apart.
+  std::string script = "expect \"GO\" 30s\n";
+  for (int i = 0; i < 200; ++i) script += "remote press 0x0A\nwait 20ms\nremote release 0x0A\nwait 20ms\n";
+  SimRun run("ZB50", "7", script + kEndScript);
+  ASSERT_TRUE(run.ready()) << run.err();
+  Client one(run.socket()), two(run.socket()), sleeper(run.socket());
+  int small = 1024;
+  setsockopt(sleeper.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  ASSERT_EQ(one.ask("keys on"), "ok");
+  ASSERT_EQ(two.ask("keys on"), "ok");
+  ASSERT_EQ(sleeper.ask("keys on"), "ok");
+  // The sleeper's queue is filled by its own requests before the keys come.
+  std::string states;
+  for (int i = 0; i < 200; ++i) states += "state\n";
+  sleeper.send_raw(states);
+  Client driver(run.socket());
+  ASSERT_EQ(driver.ask("text \"GO\""), "ok");
+  // Both readers read while the keys come: each gets the same lines, whole.
+  std::vector<std::string> got_two;
+  std::thread second([&] { got_two = lines_until_quiet(two, 30s); });
+  const std::vector<std::string> got_one = lines_until_quiet(one, 30s);
+  second.join();
+  EXPECT_EQ(got_one, got_two);
+  for (const std::string &l : got_one)
+    ASSERT_TRUE(l == "key CH_UP 26 press remote" || l == "key CH_UP 26 release remote") << l;
+  if (kLibraryQueuesKeys) {
+    ASSERT_EQ(got_one.size(), 400u);
+    for (size_t i = 0; i < got_one.size(); ++i)
+      EXPECT_EQ(got_one[i], i % 2 == 0 ? "key CH_UP 26 press remote" : "key CH_UP 26 release remote") << i;
+  } else {
+    EXPECT_GE(got_one.size(), 300u) << "far more keys lost than two frames in one read explain";
+  }
+  // Now the sleeper reads: one overflow line, then the newest lines, whole.
+  int overflows = 0, keys = 0;
+  std::string last;
+  for (const std::string &l : lines_until_quiet(sleeper, 2s)) {
+    if (l == "err overflow") ++overflows;
+    else if (l.rfind("key CH_UP 26 ", 0) == 0) ++keys, last = l;
+    else ASSERT_EQ(l.rfind("ok text=", 0), 0u) << "a line cut or mixed: " << l;
+  }
+  EXPECT_EQ(overflows, 1);
+  EXPECT_GT(keys, 0);
+  EXPECT_LT(static_cast<size_t>(keys), got_one.size());
+  EXPECT_EQ(last, got_one.back()) << "the newest lines are the ones kept";
+  end_run(run);
+}
+
+TEST(ServiceRobust, SigtermMidTrafficStopsCleanlyAndRemovesTheSocket) {
+  SimRun run("ZB50", "7", "wait 60s\nquit\n");
+  ASSERT_TRUE(run.ready()) << run.err();
+  Client busy(run.socket());
+  const pid_t service = busy.peer_pid();
+  std::atomic<bool> stop{false};
+  std::thread traffic([&] {
+    Client c(run.socket());
+    for (int i = 0; !stop && c.connected(); ++i) c.send_raw("text \"T" + std::to_string(i % 100) + "\"\nstate\n");
+  });
+  std::this_thread::sleep_for(300ms);
+  kill(service, SIGTERM);
+  EXPECT_EQ(busy.line(5s), "<closed>");
+  stop = true;
+  traffic.join();
+  for (int i = 0; i < 100 && fs::exists(run.socket()); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(fs::exists(run.socket()));
+  run.finish(2s);
+  EXPECT_NE(run.log().find("exit status 0"), std::string::npos) << run.log();
+}
+
+TEST(ServiceRobust, StartedWithClosedStandardDescriptorsItsConsoleLinesStayOffTheLine) {
+  // Kind 8's LED operation prints two console lines: they must not become
+  // bytes on the panel's line, which would otherwise take descriptor 1.
+  SimRun run("8", "8", "expect \"9999\" 30s\nquit\n", {}, {"/bin/sh", "-c", "exec \"$@\" <&- >&-", "sh"});
+  ASSERT_TRUE(run.ready()) << run.err();
+  Client c(run.socket());
+  EXPECT_EQ(c.ask("led 4"), "ok");
+  EXPECT_EQ(c.ask("text \"9999\""), "ok");
+  EXPECT_EQ(run.finish(), 0) << run.err();
+  const std::string log = run.log();
+  EXPECT_NE(log.find("AA 20 42 00 04 66"), std::string::npos) << log;
+  EXPECT_EQ(log.find("junk"), std::string::npos) << log;
+}
+
+// The service alone on a pty that plays a kind-2 controller.
+class Alone {
+ public:
+  explicit Alone(const std::string &socket, std::vector<std::string> extra = {}) {
+    std::vector<std::string> argv{FRONT_PANELD_BINARY, "-p", "IR_NEC", "-m", "ZB70", "--socket", socket};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    pid_ = spawn(on_target(argv), dir_.file("out"), dir_.file("err"));
+  }
+  ~Alone() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  int stop(int sig = SIGTERM) {
+    kill(pid_, sig);
+    int s = wait_for(pid_, 10s);
+    pid_ = -1;
+    return s;
+  }
+  int wait(std::chrono::milliseconds limit = 10s) {
+    int s = wait_for(pid_, limit);
+    if (s != -1) pid_ = -1;
+    return s;
+  }
+  std::string err() const { return read_file(dir_.file("err")); }
+
+ private:
+  TempDir dir_;
+  pid_t pid_ = -1;
+};
+
+TEST(ServiceAlone, ALiveSocketIsRefusedAStaleOneReplaced) {
+  PtyPeer peer;
+  TempDir dir;
+  const std::string sock = dir.file("sock");
+  {  // a stale socket: bound once, nobody listening
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, sock.c_str(), sizeof a.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    close(fd);
+  }
+  Alone first(sock);
+  ASSERT_TRUE(wait_for_socket(sock, 20s)) << first.err();
+  struct stat st {};
+  ASSERT_EQ(stat(sock.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);
+  Alone second(sock);
+  EXPECT_EQ(second.wait(), 1);
+  EXPECT_EQ(second.err(), "front_paneld: another service is serving " + sock + "\n");
+  Client c(sock);
+  EXPECT_EQ(c.ask("version"), "ok front_paneld 1.0.0 kind=2 model=1") << "the second one broke the first";
+  EXPECT_EQ(first.stop(), 0);
+  EXPECT_FALSE(fs::exists(sock));
+}
+
+TEST(ServiceAlone, APlantedLinkOrFileAtTheSocketPathIsNeverFollowedOrRemoved) {
+  TempDir dir;
+  const std::string target = dir.file("precious", "keep me\n"), link = dir.file("link"), file = dir.file("file", "x");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  for (const std::string &path : {link, file}) {
+    Alone a(path);
+    EXPECT_EQ(a.wait(), 1) << path;
+    EXPECT_EQ(a.err(), "front_paneld: " + path + " exists and is not a socket; not replaced\n");
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_file(target), "keep me\n");
+}
+
+TEST(ServiceAlone, BadCommandLinesExitTwoWithTheUsage) {
+  TempDir dir;
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {}, {"-m", "9"}, {"-m", "ZB31"}, {"-m", "ZB50", "-p", "IR_SONY"}, {"-m", "7", "extra"}, {"--bogus"}}) {
+    args.insert(args.begin(), FRONT_PANELD_BINARY);
+    pid_t pid = spawn(on_target(args), dir.file("o"), dir.file("e"));
+    EXPECT_EQ(wait_for(pid, 10s), 2) << args.size();
+    EXPECT_NE(read_file(dir.file("e")).find("Usage: front_paneld"), std::string::npos);
+  }
+  pid_t pid = spawn(on_target({FRONT_PANELD_BINARY, "--socket", "/x", "-m", "ZB50", "--group", "no_such_group_16"}),
+                    dir.file("o"), dir.file("e"));
+  EXPECT_EQ(wait_for(pid, 10s), 1);
+}
+
+TEST(ServiceAlone, APanelLineThatHangsUpIsReportedAndClientsAreStillServed) {
+  auto peer = std::make_unique<PtyPeer>();
+  TempDir dir;
+  const std::string sock = dir.file("sock");
+  Alone a(sock);
+  ASSERT_TRUE(wait_for_socket(sock, 20s)) << a.err();
+  Client c(sock);
+  ASSERT_EQ(c.ask("text \"UP\""), "ok");
+  peer->hang_up();
+  std::string led;
+  for (int i = 0; i < 300 && led != "err panel-down"; ++i) {
+    led = c.ask("led 4");
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(led, "err panel-down");
+  EXPECT_EQ(c.ask("text \"STILL\""), "ok") << "texts are kept for when the line is back";
+  EXPECT_NE(c.ask("state").find("text=\"UP\""), std::string::npos) << "state shows what the panel last got";
+  EXPECT_EQ(a.stop(), 0);
+  EXPECT_NE(a.err().find("front_paneld: the panel's line hung up; retrying every 1000 ms\n"), std::string::npos)
+      << a.err();
+}
+
+}  // namespace
