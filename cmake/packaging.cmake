@@ -10,10 +10,10 @@
 #   libfrontpanel1     lib    libfrontpanel.so.1; shlibs file; needs libc6 alone
 #   libfrontpanel-dev  dev    header, static library, .so link, pkg-config file,
 #                             CMake package, frontpanel(3)
-#   frontpanel-tools   tools  front_test, front_test(1)
+#   frontpanel-tools   tools  front_test, front_paneld, front_ctl and their pages
 #   frontpanel-sim     sim    front_sim, front_sim(1); host builds only
 #
-# The libc6 version the library and front_test need is the newest GLIBC_
+# The libc6 version the library and the commands need is the newest GLIBC_
 # symbol version they refer to, read when cpack runs (cmake/cpack_libc_depends.cmake):
 # dpkg-shlibdeps cannot look into the cross toolchain's C library, whose
 # shlibs name a foreign package.
@@ -91,9 +91,11 @@ package (find_package(frontpanel)) and the manual page frontpanel(3).")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
 set(CPACK_COMPONENT_TOOLS_DEPENDS lib)
-set(CPACK_COMPONENT_TOOLS_DESCRIPTION "front-panel test command of the set-top box family
+set(CPACK_COMPONENT_TOOLS_DESCRIPTION "front-panel test command and service of the set-top box family
 front_test starts the front panel of a box, tests its display and LEDs and
-echoes every key on the console and on the panel.")
+echoes every key on the console and on the panel. front_paneld owns the
+panel and serves many programs over a socket; front_ctl is its client for
+scripts.")
 
 set(CPACK_DEBIAN_SIM_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_SIM_PACKAGE_SHLIBDEPS ON)
@@ -107,7 +109,7 @@ file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/cpack_config.cmake
   CONTENT "set(FRONT_SHARED \"${BUILD_SHARED_LIBS}\")
 set(FRONT_OBJDUMP \"${CMAKE_OBJDUMP}\")
 set(FRONT_LIB_FILES \"$<TARGET_FILE:frontpanel>\")
-set(FRONT_TOOLS_FILES \"$<TARGET_FILE:front_test>\")
+set(FRONT_TOOLS_FILES \"$<TARGET_FILE:front_test>\" \"$<TARGET_FILE:front_paneld>\" \"$<TARGET_FILE:front_ctl>\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/cpack_libc_depends.cmake\")
 ")
 

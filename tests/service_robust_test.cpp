@@ -175,11 +175,6 @@ TEST(ServiceRobust, SixtyFourClientsComeAndGoTheSeventeenthOnRefusedAndMemorySta
   end_run(run);
 }
 
-// The library keeps one pending key: when two key frames reach it in one
-// read, the first is lost before the service sees it. Set to true once the
-// library queues every key it parses; then every key must arrive.
-constexpr bool kLibraryQueuesKeys = false;
-
 std::vector<std::string> lines_until_quiet(Client &c, std::chrono::milliseconds first) {
   std::vector<std::string> out;
   for (std::string l = c.line(first); l != "<none>" && l != "<closed>"; l = c.line(1500ms)) out.push_back(l);
@@ -212,13 +207,9 @@ TEST(ServiceRobust, ASubscriberThatNeverReadsOverflowsAloneWhileOthersGetEveryKe
   EXPECT_EQ(got_one, got_two);
   for (const std::string &l : got_one)
     ASSERT_TRUE(l == "key CH_UP 26 press remote" || l == "key CH_UP 26 release remote") << l;
-  if (kLibraryQueuesKeys) {
-    ASSERT_EQ(got_one.size(), 400u);
-    for (size_t i = 0; i < got_one.size(); ++i)
-      EXPECT_EQ(got_one[i], i % 2 == 0 ? "key CH_UP 26 press remote" : "key CH_UP 26 release remote") << i;
-  } else {
-    EXPECT_GE(got_one.size(), 300u) << "far more keys lost than two frames in one read explain";
-  }
+  ASSERT_EQ(got_one.size(), 400u);
+  for (size_t i = 0; i < got_one.size(); ++i)
+    EXPECT_EQ(got_one[i], i % 2 == 0 ? "key CH_UP 26 press remote" : "key CH_UP 26 release remote") << i;
   // Now the sleeper reads: one overflow line, then the newest lines, whole.
   int overflows = 0, keys = 0;
   std::string last;

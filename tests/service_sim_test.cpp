@@ -13,17 +13,13 @@ struct Board {
   const char *kind;
   bool display;   // kind 5 is the infrared receiver alone
   bool releases;  // kinds 7 and 8 report releases
-  // Serial key frames of kinds 2 and 8 do not reach MainGetKey yet on this
-  // line of the library: only kind 7's (0x11-led) frames and the infrared
-  // records are delivered. Flip to true once every serial kind delivers.
-  bool keys_delivered;
 };
 
 constexpr Board kBoards[] = {
-    {"ZB50", "7", true, true, true},
-    {"ZB70", "2", true, false, false},
-    {"8", "8", true, true, false},
-    {"ZB52S_S", "5", false, false, true},
+    {"ZB50", "7", true, true},
+    {"ZB70", "2", true, false},
+    {"8", "8", true, true},
+    {"ZB52S_S", "5", false, false},
 };
 
 // Shown in test listings in place of the struct's bytes.
@@ -80,8 +76,6 @@ TEST_P(ServiceOnBoard, HigherPriorityShowsAndLowerComesBackWhenItLeaves) {
 
 TEST_P(ServiceOnBoard, EveryKeyReachesEverySubscriberInOrder) {
   const Board &b = GetParam();
-  if (!b.keys_delivered)
-    GTEST_SKIP() << "key frames of kind " << b.kind << " do not reach MainGetKey on this library yet";
   SimRun run(b.sim_board, b.kind, script_for(b, "remote CH_UP\nremote OK\nremote 1\nremote VOL_UP\n"));
   ASSERT_TRUE(run.ready()) << run.err();
   Client one(run.socket()), two(run.socket()), bystander(run.socket());
