@@ -273,6 +273,20 @@ TEST(FrontTestProcessRun, SelfTestBlinksCyclesTheLedsAndWritesTheBanner) {
   }
 }
 
+// Started with its standard output closed, front_test must not find its
+// console lines on the panel's line.
+TEST(FrontTestProcessRun, StandardOutputClosedKeepsTheLineClean) {
+  PtyPeer peer;
+  answer_kind7_startup(peer);
+  FrontTestProcess front("-p IR_NEC -m ZB50 >&-");
+  const std::string expected = kKind7Startup + self_test_bytes();
+  ASSERT_TRUE(wait_for_bytes(peer, expected, 15s));
+  link_test::settle();
+  front.stop();
+  EXPECT_EQ(hex(peer.received()), expected);
+  EXPECT_EQ(front.err(), "");
+}
+
 TEST(FrontTestProcessRun, EchoesKeysAndTogglesSleepOnThePowerKey) {
   FakeCommands fake;
   PtyPeer peer;
