@@ -56,8 +56,12 @@ void touch_marker(const char *name) {
     return;
   }
   struct stat st {};
+  // A marker is never linked elsewhere: a hard link planted under its name
+  // would have the library touch another user's file.
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     refuse(path, "not a regular file");
+  else if (st.st_nlink > 1)
+    refuse(path, "a hard link, left alone");
   else if (futimens(fd, nullptr) != 0)
     refuse(path, std::strerror(errno));
   close(fd);

@@ -83,6 +83,19 @@ TEST(Markers, APlantedLinkIsNotFollowed) {
   EXPECT_TRUE(S_ISLNK(status_of(markers.file("HAVE_HDD")).st_mode));
 }
 
+TEST(Markers, APlantedHardLinkIsLeftAlone) {
+  MarkerDir markers;
+  const std::string victim = markers.file("victim");
+  write_text(victim, "keep me\n");
+  timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, victim.c_str(), old_times, 0);
+  ASSERT_EQ(link(victim.c_str(), markers.file("HAVE_HDD").c_str()), 0);
+  PtyPeer peer;
+  EXPECT_EQ(device_report(peer, "14 04 01 19"),
+            reason_line(markers.file("HAVE_HDD"), "a hard link, left alone"));
+  EXPECT_EQ(status_of(victim).st_mtim.tv_sec, 1000000000);
+}
+
 TEST(Markers, ALinkToNothingCreatesNothing) {
   MarkerDir markers;
   const std::string target = markers.file("would_be_created");
