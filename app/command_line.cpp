@@ -50,9 +50,9 @@ void print_usage() {
   for (const char *line : kUsage) std::printf("%s\n", line);
 }
 
-[[noreturn]] void exit_with_usage() {
+[[noreturn]] void exit_with_usage(int status) {
   print_usage();
-  std::exit(0);
+  std::exit(status);
 }
 
 }  // namespace
@@ -84,7 +84,8 @@ ParseResult parse_options(int argc, char *argv[], Options &options) {
     switch (option) {
       case 'p': apply_protocol(optarg, options); break;
       case 'm': apply_model(optarg, options); break;
-      default: return ParseResult::Usage;
+      case 'h': case 'v': return ParseResult::Usage;
+      default: return ParseResult::BadOption;
     }
   }
   if (options.model == kNoChoice || options.stb == kNoChoice) return ParseResult::Incomplete;
@@ -95,10 +96,12 @@ void run_command_line(int argc, char *argv[]) {
   Options options;
   switch (parse_options(argc, argv, options)) {
     case ParseResult::Usage:
-      exit_with_usage();
+      exit_with_usage(kExitUsage);
+    case ParseResult::BadOption:
+      exit_with_usage(kExitInvalid);
     case ParseResult::Incomplete:
       std::printf("Invalid arguments\n");
-      exit_with_usage();
+      exit_with_usage(kExitInvalid);
     case ParseResult::Ready:
       break;
   }

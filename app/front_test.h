@@ -13,15 +13,22 @@ struct Options {
   int skip = -1;   // start-up skip value handed to init_front
 };
 
-enum class ParseResult { Ready, Usage, Incomplete };
+// Usage: -h or -v asked for it; BadOption: an unknown letter or a name missing.
+enum class ParseResult { Ready, Usage, BadOption, Incomplete };
+
+// Exit status of a command line that starts nothing: asked-for usage is a
+// success, anything else a failure a calling script can see.
+inline constexpr int kExitUsage = 0;
+inline constexpr int kExitInvalid = 2;
 
 // Apply one -p or -m name; false when the name is not one of the table's.
 bool apply_protocol(const char *name, Options &options);
 bool apply_model(const char *name, Options &options);
 // Reads the options with getopt (from the first argument on each call).
 ParseResult parse_options(int argc, char *argv[], Options &options);
-// The first stage of main: prints the usage and exits with status 0 on a bad
-// command line; otherwise stores test_stb and starts the panel.
+// The first stage of main: prints the usage and exits (status 0 for -h and
+// -v, 2 for a bad or incomplete command line); otherwise stores test_stb and
+// starts the panel.
 void run_command_line(int argc, char *argv[]);
 
 // ---- Self-test ----

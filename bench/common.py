@@ -52,16 +52,19 @@ def ensure_valgrind():
 
 
 class Workspace:
-    """A scratch folder, with fake `sh` and `touch` first in PATH: the box's
-    marker files and standby scripts must never touch this machine's /tmp or
-    /DISK2. Every shell-out is logged to fake-commands.log instead."""
+    """A scratch folder, with a fake `sh` first in PATH and FRONT_MARKER_DIR
+    naming a folder inside it: the box's marker files and standby scripts must
+    never touch this machine's /tmp or /DISK2. Every shell-out is logged to
+    fake-commands.log instead."""
 
     def __init__(self, keep=False):
         self.dir = tempfile.mkdtemp(prefix="front_bench_")
         self.keep = keep
         fake = os.path.join(self.dir, "fake-bin")
         os.mkdir(fake)
-        for name in ("sh", "touch"):
+        markers = os.path.join(self.dir, "markers")
+        os.mkdir(markers)
+        for name in ("sh",):
             path = os.path.join(fake, name)
             with open(path, "w") as f:
                 f.write('#!/bin/sh\necho "%s $*" >> "%s/fake-commands.log"\n' % (name, self.dir))
@@ -70,6 +73,7 @@ class Workspace:
         self.env["PATH"] = fake + os.pathsep + self.env.get("PATH", "")
         self.env.pop("FRONT_SERIAL_DEVICE", None)
         self.env.pop("FRONT_IR_DEVICE", None)
+        self.env["FRONT_MARKER_DIR"] = markers
 
     def path(self, name):
         return os.path.join(self.dir, name)

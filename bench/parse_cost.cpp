@@ -1,6 +1,8 @@
 // Parsing cost: fills the receive buffer with whole, valid key frames of one
 // dialect and runs the parser over them. Meant to run under callgrind with
 // collection toggled on process_kbdbuf, so the count covers the parse alone.
+#include <fcntl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,8 +69,14 @@ int main(int argc, char *argv[]) {
   }
   const int stb = std::atoi(argv[1]);
   const int frames = argc > 2 ? std::atoi(argv[2]) : kDefaultFrames;
-  // The line is never read: the frames go straight into the buffer.
-  setenv("FRONT_SERIAL_DEVICE", "/dev/null", 1);
+  // The line is never read: the frames go straight into the buffer. It only
+  // has to be a terminal, as the library takes no other line.
+  const int pty = posix_openpt(O_RDWR | O_NOCTTY);
+  if (pty < 0 || grantpt(pty) != 0 || unlockpt(pty) != 0) {
+    std::perror("parse_cost: pty");
+    return 1;
+  }
+  setenv("FRONT_SERIAL_DEVICE", ptsname(pty), 1);
   init_front(1, stb, -1);
 
   const size_t frame_size = frame(stb, kRaw[0]).size();

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "keys/keys.h"
 #include "link/link.h"
@@ -23,11 +25,11 @@
 // and the EEPROM read, which no target runs.
 extern "C" int usleep(useconds_t) { return 0; }
 
-// The library runs shell commands for the marker files under /tmp and the
-// standby and wake-up scripts; a fuzzer must create and run none of them.
-// Any other command (libFuzzer's own, in its merge and fork modes) still runs.
+// The library runs the standby and wake-up scripts through the shell; a
+// fuzzer must run none of them. Any other command (libFuzzer's own, in its
+// merge and fork modes) still runs.
 extern "C" int system(const char *command) {
-  static constexpr const char *kLibraryCommands[] = {"touch /tmp/", "sh /DISK2/"};
+  static constexpr const char *kLibraryCommands[] = {"sh /DISK2/"};
   if (command != nullptr) {
     for (const char *prefix : kLibraryCommands)
       if (std::strncmp(command, prefix, std::strlen(prefix)) == 0) return 0;
@@ -41,6 +43,22 @@ namespace {
 
 int report_fd = STDERR_FILENO;
 int controller_fd = -1;
+std::string marker_folder;
+
+void remove_marker_folder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(marker_folder, ignored);
+}
+
+// The marker files the replies make go to a folder of the fuzzer's own,
+// never to this machine's /tmp.
+void use_own_marker_folder() {
+  char dir[] = "/tmp/front_fuzz_markers_XXXXXX";
+  if (mkdtemp(dir) == nullptr) fail("mkdtemp: %s", std::strerror(errno));
+  marker_folder = dir;
+  setenv("FRONT_MARKER_DIR", dir, 1);
+  std::atexit(remove_marker_folder);
+}
 
 void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
@@ -61,6 +79,7 @@ void harness_init() {
   // need a stream.
   const int copy = dup(STDERR_FILENO);
   if (copy >= 0) report_fd = copy;
+  use_own_marker_folder();
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) fail("socketpair: %s", std::strerror(errno));
   front_fd = ends[0];

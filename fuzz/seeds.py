@@ -122,6 +122,16 @@ SEEDS = {
         "k1_long": b"\1" + b"001122334455EXTRA",
         "k7_mac": b"\7" + b"0a1B2c3D4e5F",
     },
+    # Board kind, then the operation (bit 7: a null pointer), then its bytes.
+    "pointer_ops": {
+        "k7_display": b"\7\0HELLO",
+        "k7_null_display": b"\7\x80",
+        "k7_udisplay": b"\7\1AB",
+        "k3_null_udisplay": b"\3\x81",
+        "k7_cg": b"\7\2\1\x1f\x11\x11\x11\x1f",
+        "k8_short_mac": b"\x08\x030a1B",
+        "k8_null_mac": b"\x08\x83",
+    },
 }
 
 

@@ -12,7 +12,9 @@
  * another device to open in their place:
  *   FRONT_SERIAL_DEVICE  opened instead of "/dev/ttyS1" (a pty, a USB adapter)
  *   FRONT_IR_DEVICE      opened instead of "/dev/ir" (a FIFO)
- * finfo.path keeps naming the standard device either way.
+ * finfo.path keeps naming the standard device either way. The serial device
+ * must be a terminal. Marker files of the controller's identity and fitted
+ * devices are made in "/tmp", or in the folder FRONT_MARKER_DIR names.
  *
  * One thread, no heap, no locks: every operation runs to its end before the
  * next one starts.

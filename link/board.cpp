@@ -52,7 +52,11 @@ const char *device_override() {
 
 }  // namespace
 
+// A second call replaces the first device: it is closed first, its line
+// given back its own settings, so that the new open saves those and not the
+// raw ones, and no descriptor is left behind.
 int init_front(int model, int stb, int skip_init) {
+  frontdev_close();
   finfo.model = static_cast<uint8_t>(model);
   finfo.stb = static_cast<uint8_t>(stb);
   finfo.skip_init = static_cast<int8_t>(skip_init);

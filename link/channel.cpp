@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -110,23 +111,64 @@ void install_signal_handlers() {
   for (int sig : kFatalSignals) signal(sig, on_signal);
 }
 
+namespace {
+
+// Set while the open device is a serial line whose settings were saved: the
+// close gives them back even after a new init_front changed finfo.path.
+bool line_saved = false;
+
+// The scripts run through system() must not inherit the line.
+constexpr int kSerialFlags = O_RDWR | O_NOCTTY | O_CLOEXEC;
+constexpr int kLowestDevice = STDERR_FILENO + 1;
+
+// A program started with a standard stream closed would get the device in
+// its place and send its console lines down the line.
+int above_standard_streams(int fd) {
+  if (fd < 0 || fd >= kLowestDevice) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kLowestDevice);
+  const int saved_errno = errno;
+  close(fd);
+  errno = saved_errno;
+  return moved;
+}
+
+int open_device(const char *path, int open_flags) {
+  if (path == nullptr) return -1;
+  return above_standard_streams(open(path, open_flags | O_CLOEXEC));
+}
+
+int open_infrared(const char *path) {
+  install_signal_handlers();
+  front_fd = open_device(open_path, flags);
+  if (front_fd < 0) {
+    std::printf("error opening %s\n", path);
+    return -1;
+  }
+  return front_fd;
+}
+
+// A regular file or a folder in place of the line would take the frames,
+// and hand them back as the controller's replies.
+bool refuse_non_terminal(const char *path) {
+  if (isatty(front_fd)) return false;
+  report_to(stderr, "frontdev_open", 525, "Not a terminal: %s\n", path);
+  close(front_fd);
+  front_fd = -1;
+  return true;
+}
+
+}  // namespace
+
 int frontdev_open() {
   const char *path = open_path != nullptr ? open_path : "(null)";
-  if (on_ir_path()) {
-    install_signal_handlers();
-    front_fd = open_path != nullptr ? open(open_path, flags) : -1;
-    if (front_fd < 0) {
-      std::printf("error opening %s\n", path);
-      return -1;
-    }
-    return front_fd;
-  }
-  front_fd = open_path != nullptr ? open(open_path, O_RDWR) : -1;
-  if (front_fd < 0) {
+  if (on_ir_path()) return open_infrared(path);
+  front_fd = open_device(open_path, kSerialFlags);
+  if (front_fd < 0 || refuse_non_terminal(path)) {
     report_to(stderr, "frontdev_open", 524, "Fail to open the front device(%s)\n", path);
     return -1;
   }
   tcgetattr(front_fd, &saved_term);
+  line_saved = true;
   front_term = saved_term;
   apply_line_settings(front_term, line_settings(finfo.stb));
   tcsetattr(front_fd, TCSANOW, &front_term);
@@ -135,12 +177,17 @@ int frontdev_open() {
   return front_fd;
 }
 
+// The wait sets are emptied too: a closed descriptor left in them makes
+// every wait of a key loop fail at once, and the loop spin.
 void frontdev_close() {
   if (front_fd < 0) return;
-  if (!on_ir_path()) {
+  FD_ZERO(&fdset);
+  FD_ZERO(&rset);
+  if (line_saved) {
     tcsetattr(front_fd, TCSANOW, &saved_term);
     tcflush(front_fd, TCIOFLUSH);
   }
+  line_saved = false;
   close(front_fd);
   front_fd = -1;
 }

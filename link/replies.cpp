@@ -6,10 +6,10 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "link/link.h"
+#include "link/markers.h"
 #include "link/protocol.h"
 #include "link/reply_dispatch.h"
 #include "link/report.h"
@@ -23,34 +23,27 @@ constexpr uint8_t kVersionFormLength = 5;
 struct Identity {
   const char *tag;
   const char *line;
-  const char *command;
+  const char *marker;  // file name in the marker folder
 };
 
 // Tested in this order; the first tag that matches decides.
 constexpr Identity kIdentities[] = {
-    {"KOLM", "Micom Project KOLM", "touch /tmp/.front_kolm"},
-    {"BREVA", "Micom Project BREVA", "touch /tmp/.front_breva"},
-    {"ZBRZN", "Micom Project ZB50S_RZN Front", "touch /tmp/.front_rzn"},
+    {"KOLM", "Micom Project KOLM", ".front_kolm"},
+    {"BREVA", "Micom Project BREVA", ".front_breva"},
+    {"ZBRZN", "Micom Project ZB50S_RZN Front", ".front_rzn"},
 };
 
 struct Device {
   uint8_t bit;
   const char *line;
-  const char *command;
+  const char *marker;  // file name in the marker folder
 };
 
 constexpr Device kDevices[] = {
-    {0x01, "HDD Detected", "touch /tmp/HAVE_HDD"},
-    {0x02, "RF Detected", "touch /tmp/HAVE_RF"},
-    {0x04, "SCART Detected", "touch /tmp/HAVE_SCART"},
+    {0x01, "HDD Detected", "HAVE_HDD"},
+    {0x02, "RF Detected", "HAVE_RF"},
+    {0x04, "SCART Detected", "HAVE_SCART"},
 };
-
-// Marker files are best effort: other programs test for them, nobody waits.
-void run_marker(const char *command) {
-  std::fflush(stdout);
-  int ignored = std::system(command);
-  (void)ignored;
-}
 
 bool tag_matches(std::span<const uint8_t> reply, const char *tag) {
   const size_t n = std::strlen(tag);
@@ -77,24 +70,24 @@ void report_identity(std::span<const uint8_t> reply) {
   for (const Identity &id : kIdentities) {
     if (tag_matches(reply, id.tag)) {
       std::printf("%s\n", id.line);
-      run_marker(id.command);
+      touch_marker(id.marker);
       return;
     }
   }
   if (reply.size() >= 4 && reply[1] == kVersionFormLength) {
     std::printf("PCB Version : 0x%x\n", reply[2]);
     std::printf("Micom Version : 0x%x\n", reply[3]);
-    run_marker("touch /tmp/.front_old");
+    touch_marker(".front_old");
     return;
   }
-  run_marker("touch /tmp/.front_unknown");
+  touch_marker(".front_unknown");
 }
 
 void report_devices(uint8_t bits) {
   for (const Device &device : kDevices) {
     if ((bits & device.bit) == 0) continue;
     std::printf("%s\n", device.line);
-    run_marker(device.command);
+    touch_marker(device.marker);
   }
 }
 

@@ -13,3 +13,11 @@ inline void report_write_failure(const char *op, int number) {
 inline void report_fip_failure(const char *op, int number) {
   report_to(stderr, op, number, "fail to send fip message\n");
 }
+
+// A null pointer sends nothing: reported with the operation's name, and the
+// caller returns.
+inline bool reject_null(const void *pointer, const char *op, int number) {
+  if (pointer != nullptr) return false;
+  report_to(stderr, op, number, "Null pointer\n");
+  return true;
+}

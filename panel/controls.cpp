@@ -6,6 +6,7 @@
 
 #include "link/link.h"
 #include "link/protocol.h"
+#include "link/report.h"
 #include "panel/panel.h"
 
 namespace {
@@ -75,6 +76,7 @@ void display_clock(int value) {
 }
 
 void vfd_cg_ram_save(int index, const unsigned char *pattern) {
+  if (reject_null(pattern, __func__, 3296)) return;
   switch (finfo.stb) {
     case 7: {
       std::array<uint8_t, 1 + kCgPatternBytes> args{low_byte(index)};

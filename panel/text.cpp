@@ -128,6 +128,7 @@ void show_channel12(uint32_t channel) {
 }  // namespace
 
 void set_display(const char *text) {
+  if (reject_null(text, kSetDisplay, 1020)) return;
   switch (finfo.stb) {
     case 3: case 4:
       show_text34(text);
@@ -149,6 +150,7 @@ void set_display(const char *text) {
 // Written for the kind-7 display, handed to the plain frame writer on any
 // kind: that writer refuses the kinds without plain frames.
 void set_udisplay(const char *text, int length) {
+  if (reject_null(text, kSetUdisplay, 987)) return;
   if (length < 0) {
     report_to(stderr, kSetUdisplay, 988, "Invalid length %d\n", length);
     return;

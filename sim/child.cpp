@@ -17,6 +17,34 @@ namespace sim {
 namespace {
 constexpr int kExecFailed = 127;
 constexpr int kSignalBase = 128;
+
+// The command starts as if from a shell: the simulator ignores SIGPIPE for
+// itself, and an ignored signal would stay ignored across exec.
+void restore_default_signals() {
+  ::signal(SIGPIPE, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// In the child after a failed exec: the errno goes back through the
+// close-on-exec pipe, which a successful exec closes without a byte.
+[[noreturn]] void report_exec_failure(int pipe_fd) {
+  const int error = errno;
+  ssize_t ignored = write(pipe_fd, &error, sizeof error);
+  (void)ignored;
+  _exit(kExecFailed);
+}
+
+// The parent's side: an errno if the exec failed, 0 if the command runs.
+int exec_result(int pipe_fd) {
+  int error = 0;
+  ssize_t n;
+  do {
+    n = read(pipe_fd, &error, sizeof error);
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
 }  // namespace
 
 std::unique_ptr<Child> Child::spawn(const std::vector<std::string> &argv, const char *env_name,
@@ -41,10 +69,17 @@ std::unique_ptr<Child> Child::spawn(const std::vector<std::string> &argv, const 
     t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
     tcsetattr(console_slave, TCSANOW, &t);
   }
+  int exec_pipe[2];
+  if (pipe2(exec_pipe, O_CLOEXEC) != 0) {
+    error = std::string("cannot start the command: ") + std::strerror(errno);
+    return nullptr;
+  }
   std::fflush(nullptr);
   c->pid_ = fork();
   if (c->pid_ < 0) {
     error = std::string("cannot start the command: ") + std::strerror(errno);
+    close(exec_pipe[0]);
+    close(exec_pipe[1]);
     return nullptr;
   }
   if (c->pid_ == 0) {
@@ -53,6 +88,7 @@ std::unique_ptr<Child> Child::spawn(const std::vector<std::string> &argv, const 
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     setenv(env_name, env_value.c_str(), 1);
+    restore_default_signals();
     if (console_slave >= 0) {
       dup2(console_slave, STDOUT_FILENO);
       dup2(console_slave, STDERR_FILENO);
@@ -64,11 +100,19 @@ std::unique_ptr<Child> Child::spawn(const std::vector<std::string> &argv, const 
     for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
-    std::fprintf(stderr, "front_sim: cannot run %s: %s\n", args[0], std::strerror(errno));
-    _exit(kExecFailed);
+    report_exec_failure(exec_pipe[1]);
   }
+  close(exec_pipe[1]);
   setpgid(c->pid_, c->pid_);
   if (console_slave >= 0) close(console_slave);
+  const int exec_error = exec_result(exec_pipe[0]);
+  close(exec_pipe[0]);
+  if (exec_error != 0) {
+    waitpid(c->pid_, nullptr, 0);
+    c->ended_ = true;
+    error = "cannot run " + argv[0] + ": " + std::strerror(exec_error);
+    return nullptr;
+  }
   return c;
 }
 

@@ -1,6 +1,7 @@
 #include "decoder.h"
 
 #include <cctype>
+#include <string_view>
 
 #include "commands.h"
 #include "reports.h"
@@ -9,6 +10,8 @@ namespace sim {
 
 namespace {
 
+// Text is meant as hex text: a raw capture always holds control bytes (the
+// length bytes, the 0xAA of a synchronised frame). Comments may hold anything.
 bool looks_like_hex_text(const std::string &content) {
   bool in_comment = false;
   for (char c : content) {
@@ -20,32 +23,56 @@ bool looks_like_hex_text(const std::string &content) {
       in_comment = true;
       continue;
     }
-    if (std::isxdigit(static_cast<unsigned char>(c)) || c == 'x' || c == 'X' || c == ' ' || c == '\t' ||
-        c == '\r' || c == '\n' || c == ',' || c == ':')
-      continue;
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 0x20 && byte < 0x7F) || c == '\t' || c == '\r' || c == '\n') continue;
     return false;
   }
   return true;
 }
 
-std::string without_comments(const std::string &content) {
-  std::string out;
-  bool in_comment = false;
-  for (char c : content) {
-    if (c == '#') in_comment = true;
-    if (c == '\n') in_comment = false;
-    out += in_comment ? ' ' : c;
+bool is_separator(char c) { return std::isspace(static_cast<unsigned char>(c)) || c == ',' || c == ':'; }
+
+// The first word of a line that parse_hex refuses.
+std::string_view bad_word(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && is_separator(line[i])) ++i;
+    size_t end = i;
+    while (end < line.size() && !is_separator(line[end])) ++end;
+    const std::string_view word = line.substr(i, end - i);
+    if (!word.empty() && !parse_hex(word)) return word;
+    i = end;
+  }
+  return {};
+}
+
+// Line by line, each without its comment, so that a bad word is named with
+// its line; one pass over the text.
+std::optional<Bytes> parse_hex_text(const std::string &content, std::string &error) {
+  Bytes out;
+  const std::string_view text(content);
+  size_t number = 0;
+  for (size_t at = 0; at < text.size();) {
+    ++number;
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    line = line.substr(0, line.find('#'));
+    const auto bytes = parse_hex(line);
+    if (!bytes) {
+      error = "line " + std::to_string(number) + ": \"" + std::string(bad_word(line)) + "\" is no hex byte";
+      return std::nullopt;
+    }
+    out.insert(out.end(), bytes->begin(), bytes->end());
+    at = end + 1;
   }
   return out;
 }
 
 }  // namespace
 
-Bytes read_capture_bytes(const std::string &content) {
-  if (!content.empty() && looks_like_hex_text(content)) {
-    auto bytes = parse_hex(without_comments(content));
-    if (bytes) return *bytes;
-  }
+std::optional<Bytes> read_capture_bytes(const std::string &content, std::string &error) {
+  if (!content.empty() && looks_like_hex_text(content)) return parse_hex_text(content, error);
   return Bytes(content.begin(), content.end());
 }
 

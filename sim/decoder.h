@@ -2,6 +2,7 @@
 // checksum verdict, and the bytes that start no frame.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -12,7 +13,9 @@
 namespace sim {
 
 // A capture is raw bytes, or hex text ("AA 20 11 ...", '#' comments allowed).
-Bytes read_capture_bytes(const std::string &content);
+// Hex text with a word that is no byte is refused, with its line named in
+// `error`, rather than decoded as the raw bytes of its characters.
+std::optional<Bytes> read_capture_bytes(const std::string &content, std::string &error);
 // The meaning of one scanned item in the given direction.
 std::string meaning_of(const Board &board, Direction dir, const Frame &frame);
 // Prints one line per item and a summary; returns the number of bad items

@@ -50,20 +50,23 @@ const char *verdict_name(Verdict v) {
 }
 
 uint8_t expected_check(const Board &board, Direction dir, const Bytes &frame) {
-  size_t n = frame.size();
+  return expected_check(board, dir, frame.data(), frame.size());
+}
+
+uint8_t expected_check(const Board &board, Direction dir, const uint8_t *frame, size_t n) {
   if (n < 2) return 0;
   switch (board.dialect()) {
     case Dialect::Sync:
-      return xor_of(frame.data() + 1, n - 2);
+      return xor_of(frame + 1, n - 2);
     case Dialect::Plain34: {
       // The box's writer fills the checksum only on these lengths, and its
       // parser checks the sum only on 4, 5 and 7: elsewhere the byte is 0.
       bool summed = dir == Direction::ToPanel ? (n == 4 || n == 7 || n == 8 || n == 9)
                                               : (n == 4 || n == 5 || n == 7);
-      return summed ? sum_of(frame.data(), n - 1) : 0;
+      return summed ? sum_of(frame, n - 1) : 0;
     }
     default:
-      return sum_of(frame.data(), n - 1);
+      return sum_of(frame, n - 1);
   }
 }
 
@@ -72,7 +75,8 @@ bool FrameScanner::is_filler(uint8_t b) const {
   return std::find(std::begin(wire::kFillers), std::end(wire::kFillers), b) != std::end(wire::kFillers);
 }
 
-FrameScanner::HeadInfo FrameScanner::head_at(size_t i) const {
+FrameScanner::HeadInfo FrameScanner::head_at(size_t offset) const {
+  const size_t i = start_ + offset;
   const size_t avail = buf_.size() - i;
   const uint8_t b0 = buf_[i];
   switch (board_.dialect()) {
@@ -120,13 +124,13 @@ FrameScanner::HeadInfo FrameScanner::head_at(size_t i) const {
 
 bool FrameScanner::valid_frame_at(size_t i) const {
   HeadInfo h = head_at(i);
-  if (h.head != Head::Frame || buf_.size() - i < h.length) return false;
-  Bytes frame(buf_.begin() + static_cast<long>(i), buf_.begin() + static_cast<long>(i + h.length));
-  return frame.back() == expected_check(board_, dir_, frame);
+  if (h.head != Head::Frame || pending() - i < h.length) return false;
+  const uint8_t *frame = buf_.data() + start_ + i;
+  return frame[h.length - 1] == expected_check(board_, dir_, frame, h.length);
 }
 
 size_t FrameScanner::next_valid_frame(size_t from, size_t to) const {
-  for (size_t j = from; j < to && j < buf_.size(); ++j)
+  for (size_t j = from; j < to && j < pending(); ++j)
     if (valid_frame_at(j)) return j;
   return 0;
 }
@@ -136,7 +140,8 @@ void FrameScanner::feed(const uint8_t *data, size_t size) { buf_.insert(buf_.end
 void FrameScanner::emit(std::vector<Frame> &out, size_t count, Verdict v, uint8_t expected) {
   Frame f;
   f.offset = consumed_;
-  f.bytes.assign(buf_.begin(), buf_.begin() + static_cast<long>(count));
+  const auto first = buf_.begin() + static_cast<long>(start_);
+  f.bytes.assign(first, first + static_cast<long>(count));
   f.verdict = v;
   f.expected = expected;
   // Neighbouring junk reads as one run.
@@ -146,36 +151,36 @@ void FrameScanner::emit(std::vector<Frame> &out, size_t count, Verdict v, uint8_
   } else {
     out.push_back(std::move(f));
   }
-  buf_.erase(buf_.begin(), buf_.begin() + static_cast<long>(count));
+  start_ += count;
   consumed_ += count;
 }
 
 void FrameScanner::emit_junk(std::vector<Frame> &out, size_t count) {
-  for (size_t k = 0; k < count; ++k) emit(out, 1, is_filler(buf_[0]) ? Verdict::Filler : Verdict::Junk);
+  for (size_t k = 0; k < count; ++k) emit(out, 1, is_filler(buf_[start_]) ? Verdict::Filler : Verdict::Junk);
 }
 
 std::vector<Frame> FrameScanner::take(bool flush) {
   std::vector<Frame> out;
-  while (!buf_.empty()) {
+  while (pending() > 0) {
     HeadInfo h = head_at(0);
     if (h.head == Head::NotHead) {
       emit_junk(out, 1);
       continue;
     }
-    if (h.head == Head::NeedMore || buf_.size() < h.length) {
+    if (h.head == Head::NeedMore || pending() < h.length) {
       if (!flush) break;
       // Given up: a real frame further on means this head was only junk.
-      size_t j = next_valid_frame(1, buf_.size());
+      size_t j = next_valid_frame(1, pending());
       if (j != 0) {
         emit_junk(out, j);
         continue;
       }
-      emit(out, buf_.size(), Verdict::Truncated);
+      emit(out, pending(), Verdict::Truncated);
       break;
     }
-    Bytes frame(buf_.begin(), buf_.begin() + static_cast<long>(h.length));
-    uint8_t want = expected_check(board_, dir_, frame);
-    if (frame.back() == want) {
+    const uint8_t *frame = buf_.data() + start_;
+    uint8_t want = expected_check(board_, dir_, frame, h.length);
+    if (frame[h.length - 1] == want) {
       emit(out, h.length, Verdict::Ok);
       continue;
     }
@@ -186,6 +191,8 @@ std::vector<Frame> FrameScanner::take(bool flush) {
     }
     emit(out, h.length, Verdict::BadCheck, want);
   }
+  buf_.erase(buf_.begin(), buf_.begin() + static_cast<long>(start_));
+  start_ = 0;
   return out;
 }
 

@@ -29,6 +29,7 @@ const char *verdict_name(Verdict v);
 
 // The check byte a whole frame must end with, by dialect and direction.
 uint8_t expected_check(const Board &board, Direction dir, const Bytes &frame);
+uint8_t expected_check(const Board &board, Direction dir, const uint8_t *frame, size_t n);
 
 class FrameScanner {
  public:
@@ -38,7 +39,7 @@ class FrameScanner {
   // Takes out everything decided so far. A frame still incomplete stays,
   // unless `flush`: then it is given up as junk or as a truncated frame.
   std::vector<Frame> take(bool flush = false);
-  size_t pending() const { return buf_.size(); }
+  size_t pending() const { return buf_.size() - start_; }
 
  private:
   enum class Head { NotHead, NeedMore, Frame };
@@ -55,7 +56,10 @@ class FrameScanner {
 
   Board board_;
   Direction dir_;
+  // Bytes before start_ are decided; they are dropped once per take, so
+  // that a long capture is scanned in one pass.
   Bytes buf_;
+  size_t start_ = 0;
   size_t consumed_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // front_sim: the virtual front panel. See front_sim --help.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -13,7 +14,17 @@ namespace {
 
 constexpr int kExitUsage = 2;
 
+// A folder opens as a stream on this platform and reads as empty: it is
+// named as what it is instead.
+bool refuse_folder(const std::string &path, const char *what) {
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(path, ignored)) return false;
+  std::fprintf(stderr, "front_sim: %s %s is a folder\n", what, path.c_str());
+  return true;
+}
+
 int decode(const sim::Options &options) {
+  if (refuse_folder(options.decode, "capture")) return kExitUsage;
   std::ifstream in(options.decode, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "front_sim: cannot read %s\n", options.decode.c_str());
@@ -21,8 +32,15 @@ int decode(const sim::Options &options) {
   }
   std::stringstream content;
   content << in.rdbuf();
-  sim::Bytes bytes = sim::read_capture_bytes(content.str());
-  return sim::decode_capture(options.board, options.decode_dir, bytes, std::cout) == 0 ? 0 : 1;
+  // A line per frame of a capture of megabytes: the output goes unsynchronised.
+  std::ios::sync_with_stdio(false);
+  std::string error;
+  const auto bytes = sim::read_capture_bytes(content.str(), error);
+  if (!bytes) {
+    std::fprintf(stderr, "front_sim: %s: %s\n", options.decode.c_str(), error.c_str());
+    return kExitUsage;
+  }
+  return sim::decode_capture(options.board, options.decode_dir, *bytes, std::cout) == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -41,6 +59,7 @@ int main(int argc, char *argv[]) {
   if (!options.decode.empty()) return decode(options);
   std::optional<sim::Script> script;
   if (!options.script.empty()) {
+    if (refuse_folder(options.script, "script")) return kExitUsage;
     script = sim::load_script(options.script, options.board, error);
     if (!script) {
       std::fprintf(stderr, "front_sim: %s\n", error.c_str());

@@ -133,6 +133,26 @@ struct LineParser {
 
 }  // namespace
 
+namespace {
+
+// Digits with at most one point among them: strtod alone would also take
+// hexadecimal ("0x10"), exponents, "inf" and leading blanks.
+bool plain_decimal(const std::string &s) {
+  bool digit = false;
+  bool point = false;
+  for (char c : s) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+      continue;
+    }
+    if (c != '.' || point) return false;
+    point = true;
+  }
+  return digit;
+}
+
+}  // namespace
+
 std::optional<int> parse_duration(const std::string &text) {
   std::string s = text;
   double scale = 1;
@@ -142,7 +162,7 @@ std::optional<int> parse_duration(const std::string &text) {
     s.pop_back();
     scale = 1000;
   }
-  if (s.empty()) return std::nullopt;
+  if (!plain_decimal(s)) return std::nullopt;
   char *end = nullptr;
   double v = std::strtod(s.c_str(), &end);
   if (end == nullptr || *end != '\0' || !(v >= 0)) return std::nullopt;

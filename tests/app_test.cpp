@@ -104,13 +104,14 @@ struct UsageCase {
   const char *name;
   const char *args;
   std::string out;
+  int status;  // 0 for the usage asked for, 2 for a command line that cannot run
 };
 
 void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.name; }
 
 class Usage : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(Usage, PrintsTheUsageAndExitsWithZero) {
+TEST_P(Usage, PrintsTheUsageAndExitsWithItsStatus) {
   const UsageCase &c = GetParam();
   FILE *pipe = popen(command_for(c.args).c_str(), "r");
   ASSERT_NE(pipe, nullptr);
@@ -121,19 +122,19 @@ TEST_P(Usage, PrintsTheUsageAndExitsWithZero) {
   const int status = pclose(pipe);
   EXPECT_EQ(out, c.out);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), c.status);
 }
 
 const UsageCase kUsageCases[] = {
-    {"Help", "-h", kUsage},
-    {"Version", "-v -p IR_NEC -m ZB50", kUsage},
-    {"UnknownOption", "-x", kUsage},
-    {"OptionWithoutName", "-m ZB50 -p", kUsage},
-    {"NoProtocol", "-m ZB70", "Invalid arguments\n" + kUsage},
-    {"NoModel", "-p IR_NEC", "Invalid arguments\n" + kUsage},
-    {"ModelWithoutKind", "-p IR_NEC -m ZB31", "Invalid arguments\n" + kUsage},
-    {"NamesAreCaseSensitive", "-p ir_nec -m zb50", "Invalid arguments\n" + kUsage},
-    {"Nothing", "", "Invalid arguments\n" + kUsage},
+    {"Help", "-h", kUsage, 0},
+    {"Version", "-v -p IR_NEC -m ZB50", kUsage, 0},
+    {"UnknownOption", "-x 2>/dev/null", kUsage, 2},
+    {"OptionWithoutName", "-m ZB50 -p 2>/dev/null", kUsage, 2},
+    {"NoProtocol", "-m ZB70", "Invalid arguments\n" + kUsage, 2},
+    {"NoModel", "-p IR_NEC", "Invalid arguments\n" + kUsage, 2},
+    {"ModelWithoutKind", "-p IR_NEC -m ZB31", "Invalid arguments\n" + kUsage, 2},
+    {"NamesAreCaseSensitive", "-p ir_nec -m zb50", "Invalid arguments\n" + kUsage, 2},
+    {"Nothing", "", "Invalid arguments\n" + kUsage, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, Usage, ::testing::ValuesIn(kUsageCases),
@@ -182,6 +183,9 @@ const ParseCase kParseCases[] = {
     {"Zb31AloneChoosesNothing", {"-p", "IR_NEC", "-m", "ZB31S_S"}, ParseResult::Incomplete,
      {1, -1, -1}},
     {"HelpStops", {"-p", "IR_NEC", "-h", "-m", "ZB50"}, ParseResult::Usage, {1, -1, -1}},
+    {"VersionStops", {"-v"}, ParseResult::Usage, {-1, -1, -1}},
+    {"UnknownLetterIsBad", {"-p", "IR_NEC", "-q"}, ParseResult::BadOption, {1, -1, -1}},
+    {"MissingNameIsBad", {"-m"}, ParseResult::BadOption, {-1, -1, -1}},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, Parse, ::testing::ValuesIn(kParseCases),
@@ -267,6 +271,20 @@ TEST(FrontTestProcessRun, SelfTestBlinksCyclesTheLedsAndWritesTheBanner) {
     }
     at = next;
   }
+}
+
+// Started with its standard output closed, front_test must not find its
+// console lines on the panel's line.
+TEST(FrontTestProcessRun, StandardOutputClosedKeepsTheLineClean) {
+  PtyPeer peer;
+  answer_kind7_startup(peer);
+  FrontTestProcess front("-p IR_NEC -m ZB50 >&-");
+  const std::string expected = kKind7Startup + self_test_bytes();
+  ASSERT_TRUE(wait_for_bytes(peer, expected, 15s));
+  link_test::settle();
+  front.stop();
+  EXPECT_EQ(hex(peer.received()), expected);
+  EXPECT_EQ(front.err(), "");
 }
 
 TEST(FrontTestProcessRun, EchoesKeysAndTogglesSleepOnThePowerKey) {

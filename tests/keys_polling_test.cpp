@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "capture.h"
+#include "marker_dir.h"
 #include "ir_fifo.h"
 #include "keys/keys.h"
 #include "link/link.h"
@@ -95,23 +96,23 @@ TEST(SerialKind7, NothingSentIsNoKeyWithoutALine) {
 }
 
 TEST(SerialKind7, IdentityReplyWritesMarker) {
-  FakeCommands fake;
+  MarkerDir markers;
   PtyPeer peer;
   start(1, 7, -1);
   const Polled p = poll_after(peer, "13 05 21 07 40");
   EXPECT_EQ(p.result, 0x00FE);
   EXPECT_EQ(p.out, "PCB Version : 0x21\nMicom Version : 0x7\n");
-  EXPECT_EQ(fake.log(), "touch /tmp/.front_old\n");
+  EXPECT_EQ(markers.files(), ".front_old\n");
 }
 
 TEST(SerialKind7, DeviceReportWritesMarkers) {
-  FakeCommands fake;
+  MarkerDir markers;
   PtyPeer peer;
   start(1, 7, -1);
   const Polled p = poll_after(peer, "14 04 05 1D");
   EXPECT_EQ(p.result, 0x00FE);
   EXPECT_EQ(p.out, "HDD Detected\nSCART Detected\n");
-  EXPECT_EQ(fake.log(), "touch /tmp/HAVE_HDD\ntouch /tmp/HAVE_SCART\n");
+  EXPECT_EQ(markers.files(), "HAVE_HDD\nHAVE_SCART\n");
 }
 
 TEST(SerialKind3, ResultIsTheKeyCodeAlone) {

@@ -262,20 +262,20 @@ TEST(Channel, ReadWithNothingWaitingReturnsAtOnce) {
   }
 }
 
-// Descriptor 0 is a descriptor like any other: a daemon that closed its
-// standard input gets the line there, and must be able to close it.
-TEST(Channel, DescriptorZeroIsClosedAndRestoredToo) {
+// A daemon that closed its standard input does not get the line there: a
+// later open of its own would take 0 as standard input and read the line.
+TEST(Channel, WithStandardInputClosedTheLineComesAboveItAndIsRestored) {
   PtyPeer peer;
   const termios port = peer.slave_termios();
   const int saved_stdin = dup(STDIN_FILENO);
   close(STDIN_FILENO);
   init_front(1, 7, 1);
-  ASSERT_EQ(front_fd, 0);
+  ASSERT_GT(front_fd, STDERR_FILENO);
+  EXPECT_EQ(fcntl(0, F_GETFD), -1);
   EXPECT_NE(peer.slave_termios().c_cflag, port.c_cflag);
 
   frontdev_close();
   EXPECT_EQ(front_fd, -1);
-  EXPECT_EQ(fcntl(0, F_GETFD), -1);
   EXPECT_EQ(peer.slave_termios().c_cflag, port.c_cflag);
   dup2(saved_stdin, STDIN_FILENO);
   close(saved_stdin);
@@ -289,13 +289,14 @@ TEST(Channel, CloseWithNothingOpenDoesNothing) {
   EXPECT_EQ(cap.err(), "");
 }
 
-TEST(Channel, ASecondInitOpensAgainAndLeavesTheFirstDescriptorOpen) {
+TEST(Channel, ASecondInitReplacesTheFirstDescriptor) {
   PtyPeer peer;
   init_front(1, 7, 1);
   const int first = front_fd;
   init_front(1, 7, 1);
-  EXPECT_NE(front_fd, first);
-  EXPECT_NE(fcntl(first, F_GETFD), -1);
+  // Closed first, its number is the lowest free one and is handed out again.
+  EXPECT_EQ(front_fd, first);
+  EXPECT_EQ(fcntl(first + 1, F_GETFD), -1);
   EXPECT_TRUE(same_file(front_fd, peer.slave_path()));
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "capture.h"
+#include "marker_dir.h"
 #include "link_helpers.h"
 #include "pty_peer.h"
 
@@ -25,7 +26,7 @@ struct AckCase {
   int result;
   const char *out;
   const char *err;
-  const char *commands;  // the marker commands run, one per line
+  const char *markers;  // the marker files made, sorted, one a line
 };
 
 const AckCase kAckCases[] = {
@@ -44,23 +45,23 @@ const AckCase kAckCases[] = {
     {"12 04 A4 BA", 0xA4, "", "", ""},
     {"12 04 CC E2", 0xCC, "", "", ""},
     // Identity: tags in any letter case, then the version form, then unknown.
-    {"13 08 4B 4F 4C 4D 00 00", 0, "Micom Project KOLM\n", "", "touch /tmp/.front_kolm\n"},
-    {"13 08 6B 6F 6C 6D 00 00", 0, "Micom Project KOLM\n", "", "touch /tmp/.front_kolm\n"},
-    {"13 08 42 72 45 76 41 00", 0, "Micom Project BREVA\n", "", "touch /tmp/.front_breva\n"},
+    {"13 08 4B 4F 4C 4D 00 00", 0, "Micom Project KOLM\n", "", ".front_kolm\n"},
+    {"13 08 6B 6F 6C 6D 00 00", 0, "Micom Project KOLM\n", "", ".front_kolm\n"},
+    {"13 08 42 72 45 76 41 00", 0, "Micom Project BREVA\n", "", ".front_breva\n"},
     {"13 08 7A 62 72 7A 6E 00", 0, "Micom Project ZB50S_RZN Front\n", "",
-     "touch /tmp/.front_rzn\n"},
+     ".front_rzn\n"},
     {"13 05 21 07 40", 0, "PCB Version : 0x21\nMicom Version : 0x7\n", "",
-     "touch /tmp/.front_old\n"},
+     ".front_old\n"},
     // A tag wins over the version form.
-    {"13 05 4B 4F 4C 4D 00", 0, "Micom Project KOLM\n", "", "touch /tmp/.front_kolm\n"},
-    {"13 06 42 52 45 56 00", 0, "", "", "touch /tmp/.front_unknown\n"},  // BREV is no tag
-    {"13 06 4B 4F 4C 00 00", 0, "", "", "touch /tmp/.front_unknown\n"},
+    {"13 05 4B 4F 4C 4D 00", 0, "Micom Project KOLM\n", "", ".front_kolm\n"},
+    {"13 06 42 52 45 56 00", 0, "", "", ".front_unknown\n"},  // BREV is no tag
+    {"13 06 4B 4F 4C 00 00", 0, "", "", ".front_unknown\n"},
     // Device reports: one line and one marker per fitted device; bits 3 to 7 ignored.
     {"14 04 05 1D", 5, "HDD Detected\nSCART Detected\n", "",
-     "touch /tmp/HAVE_HDD\ntouch /tmp/HAVE_SCART\n"},
+     "HAVE_HDD\nHAVE_SCART\n"},
     {"14 04 07 1F", 7, "HDD Detected\nRF Detected\nSCART Detected\n", "",
-     "touch /tmp/HAVE_HDD\ntouch /tmp/HAVE_RF\ntouch /tmp/HAVE_SCART\n"},
-    {"14 04 FA 12", 0xFA, "RF Detected\n", "", "touch /tmp/HAVE_RF\n"},
+     "HAVE_HDD\nHAVE_RF\nHAVE_SCART\n"},
+    {"14 04 FA 12", 0xFA, "RF Detected\n", "", "HAVE_RF\n"},
     {"14 04 00 18", 0, "", "", ""},
     // Anything else, silence included.
     {"55 04 33 8C", 0x33, "", "Fail to Receive ACK 55\n", ""},
@@ -75,7 +76,7 @@ class AckReply : public testing::TestWithParam<AckCase> {};
 TEST_P(AckReply, ResultConsoleLinesAndMarkers) {
   const AckCase &c = GetParam();
   PtyPeer peer;
-  FakeCommands fake;
+  MarkerDir markers;
   ASSERT_GE(open_line(peer, 7), 0);
   if (c.reply[0] != '\0') peer.send(unhex(c.reply));
 
@@ -86,7 +87,7 @@ TEST_P(AckReply, ResultConsoleLinesAndMarkers) {
   EXPECT_EQ(result, c.result);
   EXPECT_EQ(cap.out(), c.out);
   EXPECT_EQ(cap.err(), c.err);
-  EXPECT_EQ(fake.log(), c.commands);
+  EXPECT_EQ(markers.files(), c.markers);
   if (c.reply[0] != '\0') {
     EXPECT_TRUE(FD_ISSET(front_fd, &rset));
   }
@@ -229,7 +230,7 @@ class Identification : public testing::TestWithParam<RequestCase> {};
 TEST_P(Identification, SendsTheRequestOfTheKindAndWaitsOnlyOnKind7) {
   const RequestCase &c = GetParam();
   PtyPeer peer;
-  FakeCommands fake;
+  MarkerDir markers;
   ASSERT_GE(open_line(peer, c.stb), 0);
   if (c.reply[0] != '\0') peer.answer(unhex(c.request), unhex(c.reply), 1);
   auto request = std::string(c.op) == "version" ? front_version_check : front_device_check;

@@ -1,19 +1,34 @@
 // Start-up sequences of init_front, byte for byte, with their console lines
 // and pauses, against a pty that plays the controller.
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
 
 #include "capture.h"
+#include "marker_dir.h"
 #include "link_helpers.h"
 #include "pty_peer.h"
 
 using namespace std::chrono_literals;
 using Clock = PtyPeer::Clock;
+
+// The library takes only a terminal for its line. /dev/full, whose every
+// write fails, is let through as one so that it can stand for a broken line.
+extern "C" int isatty(int fd) noexcept {
+  char path[64];
+  const int n = snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  char target[64] = {};
+  if (n > 0 && readlink(path, target, sizeof target - 1) > 0 && std::string(target) == "/dev/full")
+    return 1;
+  struct termios t;
+  return tcgetattr(fd, &t) == 0 ? 1 : 0;
+}
 
 namespace {
 
@@ -111,7 +126,7 @@ constexpr const char *kKind7Wire =
 
 TEST(Kind7, EveryCommandAnsweredRecordsTheDevices) {
   PtyPeer peer;
-  FakeCommands fake;
+  MarkerDir markers;
   peer.answer(unhex("20 04 80 A4"), unhex(kAck), 1);
   peer.answer(unhex("20 04 82 A6"), unhex(kAck), 1);
   peer.answer(unhex("28 03 2B"), unhex("14 04 05 1D"), 1);
@@ -130,14 +145,14 @@ TEST(Kind7, EveryCommandAnsweredRecordsTheDevices) {
             "HDD Detected\n"
             "SCART Detected\n");
   EXPECT_EQ(cap.err(), "");
-  EXPECT_EQ(fake.log(), "touch /tmp/HAVE_HDD\ntouch /tmp/HAVE_SCART\n");
+  EXPECT_EQ(markers.files(), "HAVE_HDD\nHAVE_SCART\n");
   EXPECT_TRUE(FD_ISSET(front_fd, &fdset));
   EXPECT_EQ(maxSock, front_fd);
 }
 
 TEST(Kind7, ASilentControllerIsWaitedForFiveTimes) {
   PtyPeer peer;
-  FakeCommands fake;
+  MarkerDir markers;
   StdCapture cap;
   const auto start = Clock::now();
   EXPECT_EQ(init_front(1, 7, 0), 1);
@@ -150,7 +165,7 @@ TEST(Kind7, ASilentControllerIsWaitedForFiveTimes) {
   std::string five;
   for (int i = 0; i < 5; ++i) five += "Fail to Receive ACK 00\n";
   EXPECT_EQ(cap.err(), five);
-  EXPECT_EQ(fake.log(), "");
+  EXPECT_EQ(markers.files(), "");
   EXPECT_GE(took, 5 * 40ms + 12 * 10ms);
 }
 

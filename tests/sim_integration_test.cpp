@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "marker_dir.h"
 #include "front_panel.h"
 
 namespace {
@@ -153,6 +154,7 @@ std::vector<std::string> sim_under(const std::string &board, const std::string &
 
 TEST(SimIntegration, Zb50StartUpSelfTestKeysSleepAndWake) {
   FakeCommands fake;
+  MarkerDir markers;
   TempDir dir;
   std::string script = dir.file("zb50.script",
                                 "expect \"-VFD TEST-\" 15s\n"
@@ -218,9 +220,8 @@ TEST(SimIntegration, Zb50StartUpSelfTestKeysSleepAndWake) {
   EXPECT_NE(r.out.find("HDD Detected\nSCART Detected\n"), std::string::npos);
   EXPECT_NE(r.out.find("GOT KEY: 0x0A CH_UP Pressed\nGOT KEY: 0x0A CH_UP Released\n"), std::string::npos);
   EXPECT_NE(r.out.find("Sleep Mode\nGOT KEY: 0x38 POWER OFF Pressed\n"), std::string::npos);
-  EXPECT_EQ(fake.log(),
-            "touch /tmp/HAVE_HDD\ntouch /tmp/HAVE_SCART\nsh /DISK2/etc/standby.sh\nsh /DISK2/etc/wakeup.sh\n"
-            "sh /DISK2/etc/standby.sh\n");
+  EXPECT_EQ(fake.log(), "sh /DISK2/etc/standby.sh\nsh /DISK2/etc/wakeup.sh\nsh /DISK2/etc/standby.sh\n");
+  EXPECT_EQ(markers.files(), "HAVE_HDD\nHAVE_SCART\n");
 
   // The capture of the whole run decodes without a bad byte.
   RunResult d = run({FRONT_SIM_BINARY, "--decode", capture, "-b", "ZB50"}, dir);

@@ -326,11 +326,14 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- The decoder ----
 
 TEST(Decoder, Kind8PanelFramesWithGarbageBetween) {
+  std::string error;
   Bytes capture = sim::read_capture_bytes(
-      "# kind 8, what the panel sent\n"
-      "AA DF E2 01 05 39 42 42\n"
-      "06 AA DF E2 01 FA C6 AA DF A1 A4 DB\n"
-      "AA DF 87 00 11 22 33 44 55 66 2F 13\n");
+                      "# kind 8, what the panel sent\n"
+                      "AA DF E2 01 05 39 42 42\n"
+                      "06 AA DF E2 01 FA C6 AA DF A1 A4 DB\n"
+                      "AA DF 87 00 11 22 33 44 55 66 2F 13\n",
+                      error)
+                      .value();
   std::ostringstream out;
   int bad = sim::decode_capture(Board{8, 1}, Direction::FromPanel, capture, out);
   EXPECT_EQ(bad, 3);
@@ -348,7 +351,8 @@ TEST(Decoder, Kind8PanelFramesWithGarbageBetween) {
 
 TEST(Decoder, RawBytesAreTakenAsTheyAre) {
   std::string raw("\x20\x04\x80\xA4", 4);
-  EXPECT_EQ(hs(sim::read_capture_bytes(raw)), "20 04 80 A4");
+  std::string error;
+  EXPECT_EQ(hs(sim::read_capture_bytes(raw, error).value()), "20 04 80 A4");
 }
 
 // ---- Options ----
