@@ -114,13 +114,15 @@ struct ApplyFound {
 // The dialect scans are compiled here, beside the applier, so that its
 // work on each frame is inlined into their loops.
 void scan_and_apply(const keyscan::DialectIs dialect) {
+  using keyscan::DialectIs;
+  using keyscan::scan_with;
   constexpr ApplyFound apply;
   switch (dialect) {
-    case keyscan::DialectIs::sync_key_rows: keyscan::scan_with<keyscan::SyncKeyRows>(apply); return;
-    case keyscan::DialectIs::plain_power_keys: keyscan::scan_with<keyscan::PlainPowerKeys>(apply); return;
-    case keyscan::DialectIs::plain_mode_keys: keyscan::scan_with<keyscan::PlainModeKeys>(apply); return;
-    case keyscan::DialectIs::sync_status_keys: keyscan::scan_with<keyscan::SyncStatusKeys>(apply); return;
-    case keyscan::DialectIs::none: return;
+    case DialectIs::sync_key_rows: scan_with<keyscan::SyncKeyRows>(apply); return;
+    case DialectIs::plain_power_keys: scan_with<keyscan::PlainPowerKeys>(apply); return;
+    case DialectIs::plain_mode_keys: scan_with<keyscan::PlainModeKeys>(apply); return;
+    case DialectIs::sync_status_keys: scan_with<keyscan::SyncStatusKeys>(apply); return;
+    case DialectIs::none: return;
   }
 }
 
