@@ -1,8 +1,11 @@
 // Effects of the received frames, in the order they were found.
-#include "keys/apply.h"
-
 #include <cstring>
 
+#include "keys/dialect_plain_mode.h"
+#include "keys/dialect_plain_power.h"
+#include "keys/dialect_sync_rows.h"
+#include "keys/dialect_sync_status.h"
+#include "keys/event_queue.h"
 #include "keys/keys.h"
 #include "link/link.h"
 #include "link/protocol.h"
@@ -25,8 +28,8 @@ uint32_t head_post = kNoHeadPost;
 
 void note_source(uint8_t source) { bSetFrontKey = source == keyscan::kSourceFront ? 1 : 0; }
 
-void post_press(const Found &f) {
-  if (f.source == keyscan::kSourceFront) post_front_press(f.value); else post_remote_press(f.value);
+[[gnu::always_inline]] inline void post_press(const Found &f) {
+  post_key_press(f.value, f.source == keyscan::kSourceFront ? kEventFrontPress : kEventRemotePress);
   note_source(f.source);
 }
 
@@ -43,7 +46,7 @@ void apply_code(uint8_t raw) {
     case kSleepRequest: set_sleep_mode(1); break;
     case kWakeRequest: set_sleep_mode(0); break;
     case kPowerOffRequest: set_power_off(); break;
-    default: post_remote_press(raw); break;
+    default: post_key_press(raw, kEventRemotePress); break;
   }
   bSetFrontKey = 0;
 }
@@ -84,9 +87,8 @@ void apply_eeprom(const Found &f) {
   eeprom_ready = 1;
 }
 
-}  // namespace
-
-void apply_found(const Found &f) {
+// Inlined into each dialect's loop, as the scan is; the rarer effects stay calls.
+[[gnu::always_inline]] inline void apply_found(const Found &f) {
   switch (f.is) {
     case FoundIs::key_press: post_press(f); return;
     case FoundIs::key_release: post_release(f); return;
@@ -105,12 +107,33 @@ void apply_found(const Found &f) {
   }
 }
 
+struct ApplyFound {
+  [[gnu::always_inline]] void operator()(const Found &f) const { apply_found(f); }
+};
+
+// The dialect scans are compiled here, beside the applier, so that its
+// work on each frame is inlined into their loops.
+void scan_and_apply(const keyscan::DialectIs dialect) {
+  using keyscan::DialectIs;
+  using keyscan::scan_with;
+  constexpr ApplyFound apply;
+  switch (dialect) {
+    case DialectIs::sync_key_rows: scan_with<keyscan::SyncKeyRows>(apply); return;
+    case DialectIs::plain_power_keys: scan_with<keyscan::PlainPowerKeys>(apply); return;
+    case DialectIs::plain_mode_keys: scan_with<keyscan::PlainModeKeys>(apply); return;
+    case DialectIs::sync_status_keys: scan_with<keyscan::SyncStatusKeys>(apply); return;
+    case DialectIs::none: return;
+  }
+}
+
+}  // namespace
+
 void process_kbdbuf() {
-  const keyscan::DialectScan scan = keyscan::dialect_of(finfo.stb);
-  if (scan == nullptr) {
+  const keyscan::DialectIs dialect = keyscan::dialect_of(finfo.stb);
+  if (dialect == keyscan::DialectIs::none) {
     report_to(stderr, "process_kbdbuf", 2702, "Can not support stb %d\n",
               static_cast<int8_t>(finfo.stb));
     return;
   }
-  scan(apply_found);
+  scan_and_apply(dialect);
 }

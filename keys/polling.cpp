@@ -53,7 +53,7 @@ void take_mode_report(uint8_t mode) {
 // Bytes behind a partial frame that the parser kept belong to it, whatever
 // they begin with (a UART read can end inside a frame).
 bool holds_partial_frame() {
-  return gKbdLen > 0 && keyscan::dialect_of(finfo.stb) != nullptr;
+  return gKbdLen > 0 && keyscan::dialect_of(finfo.stb) != keyscan::DialectIs::none;
 }
 
 // Reply by reply: the first byte names what follows, and the bytes behind

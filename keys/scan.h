@@ -1,6 +1,6 @@
 // The receive discipline shared by the key frame dialects: find a head, wait
 // for the whole frame, check it, decode it, remove it. The scanner only
-// decodes: it returns what it found, and the applier (keys/apply.h) acts.
+// decodes: it returns what it found, and the applier (keys/apply.cpp) acts.
 #pragma once
 
 #include <cstdint>
@@ -141,13 +141,13 @@ class Scanner {
   bool head_given_ = false;  // the status head at the front was already returned
 };
 
-// What is done with each thing found: the applier.
-using FoundSink = void (*)(const Found &found);
-
-template <typename D>
-void scan_with(FoundSink sink) {
+// Hands each thing found to `apply`, in order. A template over the applier
+// as well, so that its work on a key is compiled into the dialect's loop:
+// a call per frame would cost more than the work.
+template <typename D, typename Apply>
+void scan_with(Apply apply) {
   Scanner<D> scan;
-  for (Found f = scan.next(); f.is != FoundIs::nothing; f = scan.next()) sink(f);
+  for (Found f = scan.next(); f.is != FoundIs::nothing; f = scan.next()) apply(f);
 }
 
 // Shared by the dialects.
@@ -162,7 +162,20 @@ struct PlainHeader {
   uint8_t length;  // the only length accepted; kAtLeastMinFrame: finfo.min_frame or more
 };
 inline constexpr uint8_t kAtLeastMinFrame = 0;
-Head plain_head(std::span<const uint8_t> held, std::span<const PlainHeader> table);
+// Plain layout: header, length, payload, checksum.
+inline constexpr int kPlainLengthByte = 1;
+// Inline, so that each dialect's table is searched with its entries in place.
+inline Head plain_head(std::span<const uint8_t> held, std::span<const PlainHeader> table) {
+  const uint8_t length = held[kPlainLengthByte];
+  for (const PlainHeader &h : table) {
+    if (h.header != held[0]) continue;
+    const bool fits = h.length == kAtLeastMinFrame
+                          ? length >= finfo.min_frame && length >= kHeadBytes
+                          : length == h.length;
+    return fits ? frame_head(h.kind, length) : kUnknownHead;
+  }
+  return kUnknownHead;
+}
 
 // 0xAA 0xDF, then the type in the high nibble and the payload length in the low one.
 struct SyncHead {
@@ -172,18 +185,65 @@ struct SyncHead {
 };
 SyncHead sync_head(std::span<const uint8_t> held);
 
+namespace plain_keys {
+
+// A plain key frame carries its source in the low nibble of byte 2 and the
+// press or release in the high nibble.
+inline constexpr int kModel1Source = 2;
+inline constexpr int kModel1Raw = 3;
+// Model 2 sends only remote keys: byte 3 says press or release, byte 4 the code.
+inline constexpr int kModel2Action = 3;
+inline constexpr int kModel2Raw = 4;
+inline constexpr uint8_t kModel2Press = 0x00;
+inline constexpr uint8_t kModel2Release = 0x80;
+
+inline Found model1_key(std::span<const uint8_t> frame) {
+  constexpr uint8_t kSourceBits = 0x0F;
+  const uint8_t source = frame[kModel1Source] & kSourceBits;
+  if (source != kSourceRemote && source != kSourceFront) return found(FoundIs::ignored);
+  if ((frame[kModel1Source] >> 4) != 0) return found(FoundIs::key_release, source);
+  return found(FoundIs::key_press, source, frame[kModel1Raw]);
+}
+
+inline Found model2_key(std::span<const uint8_t> frame) {
+  const uint8_t action = frame[kModel2Action];
+  if (action == kModel2Release) return found(FoundIs::key_release, kSourceRemote);
+  // A 4-byte frame has its checksum where the code would be: no key in it.
+  if (action == kModel2Press && frame.size() > kModel2Raw)
+    return found(FoundIs::key_press, kSourceRemote, frame[kModel2Raw]);
+  return found(FoundIs::key_source, kSourceRemote);
+}
+
+}  // namespace plain_keys
+
 // Payload of the plain key frames of kinds 3, 4 and 7, by front model;
-// `known_model` is false when the front model is neither 1 nor 2.
-Found plain_key(std::span<const uint8_t> frame, bool &known_model);
+// `known_model` is false when the front model is neither 1 nor 2. Inline:
+// it runs for every key frame.
+inline Found plain_key(std::span<const uint8_t> frame, bool &known_model) {
+  known_model = true;
+  switch (finfo.model) {
+    case 1: return plain_keys::model1_key(frame);
+    case 2: return plain_keys::model2_key(frame);
+    default: known_model = false; return found(FoundIs::ignored);
+  }
+}
 
-// The scans of the dialects, by what they carry.
-void scan_sync_key_rows(FoundSink sink);     // kinds 1, 2: rows of raw codes
-void scan_plain_power_keys(FoundSink sink);  // kinds 3, 4: keys under 0x12, power reports
-void scan_plain_mode_keys(FoundSink sink);   // kind 7: keys under 0x11, mode reports
-void scan_sync_status_keys(FoundSink sink);  // kind 8: key events, status, EEPROM reply
-
-using DialectScan = void (*)(FoundSink sink);
-// The scan of the board kind's dialect; null for kinds without a key parser.
-DialectScan dialect_of(int stb);
+// The key frame dialects, by what they carry.
+enum class DialectIs : uint8_t {
+  none,              // no key parser on this board kind
+  sync_key_rows,     // kinds 1, 2: rows of raw codes
+  plain_power_keys,  // kinds 3, 4: keys under 0x12, power reports
+  plain_mode_keys,   // kind 7: keys under 0x11, mode reports
+  sync_status_keys,  // kind 8: key events, status, EEPROM reply
+};
+constexpr DialectIs dialect_of(int stb) {
+  switch (stb) {
+    case 1: case 2: return DialectIs::sync_key_rows;
+    case 3: case 4: return DialectIs::plain_power_keys;
+    case 7: return DialectIs::plain_mode_keys;
+    case 8: return DialectIs::sync_status_keys;
+    default: return DialectIs::none;
+  }
+}
 
 }  // namespace keyscan
