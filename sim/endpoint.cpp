@@ -79,9 +79,10 @@ bool Endpoint::open_existing(const std::string &path, std::string &error) {
     return false;
   }
   // Raw, or the line discipline would echo the box's frames back to it and
-  // eat bytes that look like control characters.
+  // eat bytes that look like control characters. VMIN 1: with 0 an empty
+  // line reads as 0 bytes, the same as a hang-up; this way it is EAGAIN.
   cfmakeraw(&t);
-  t.c_cc[VMIN] = 0;
+  t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   tcsetattr(fd_, TCSANOW, &t);
   tcflush(fd_, TCIOFLUSH);

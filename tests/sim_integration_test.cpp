@@ -340,7 +340,9 @@ TEST(SimIntegration, Kind8EepromWriteReadsBack) {
 class PtyPair {
  public:
   PtyPair() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    // Close-on-exec: a front_sim that kept the master open would never see
+    // the hang-up.
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) slave_path_ = ptsname(master_);
   }
   ~PtyPair() { hang_up(); }
@@ -384,11 +386,18 @@ TEST(SimIntegration, ServesAnExistingDeviceUntilItHangsUp) {
   }
   // The key press and its release reach the far end as kind-7 frames.
   EXPECT_EQ(pty.read_bytes(10), std::string("\x11\x05\x01\x0A\x21\x11\x05\x11\x0A\x31", 10));
+  // Two frames, the second once the first was taken: an idle line between
+  // them is no hang-up.
   const unsigned char text[] = {0x24, 0x0E, 0x2D, 0x56, 0x46, 0x44, 0x20, 0x54, 0x45, 0x53, 0x54, 0x2D, 0x20, 0xEC};
+  const unsigned char led[] = {0x25, 0x04, 0x07, 0x30};
+  auto logged = [&](const std::string &what) {
+    for (int tries = 0; tries < 100 && read_file(log_path).find(what) == std::string::npos; ++tries) usleep(50000);
+  };
   ASSERT_EQ(write(pty.master(), text, sizeof text), static_cast<ssize_t>(sizeof text));
-  // The frame must be read before the line goes.
-  for (int tries = 0; tries < 100 && read_file(log_path).find("-VFD TEST-") == std::string::npos; ++tries)
-    usleep(50000);
+  logged("-VFD TEST-");
+  usleep(300000);
+  ASSERT_EQ(write(pty.master(), led, sizeof led), static_cast<ssize_t>(sizeof led));
+  logged("LED code 7");
   pty.hang_up();
   int status = 0;
   for (int tries = 0; tries < 200 && waitpid(pid, &status, WNOHANG) == 0; ++tries) usleep(50000);
@@ -405,6 +414,7 @@ TEST(SimIntegration, ServesAnExistingDeviceUntilItHangsUp) {
   ASSERT_GE(i, 0);
   EXPECT_NE(log[static_cast<size_t>(i)].meaning.find("device " + pty.slave_path()), std::string::npos);
   i = find(log, "cmd", "24 0E 2D 56 46 44 20 54 45 53 54 2D 20 EC", "text \"-VFD TEST-\"", i);
+  i = find(log, "cmd", "25 04 07 30", "LED code 7", i);
   i = find(log, "note", "", "the line hung up", i);
   EXPECT_GE(i, 0);
 }
