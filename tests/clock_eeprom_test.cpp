@@ -257,6 +257,22 @@ TEST_F(MacRead, LateReplyIsTakenByTheNextRead) {
   EXPECT_EQ(hex(peer.received()), hex(kReadRequest) + " " + hex(kReadRequest));
 }
 
+// A UART with a receive FIFO hands a reply over in parts; a part that comes
+// within the wait completes it.
+TEST_F(MacRead, ReplyInTwoPartsWithinTheWaitIsTaken) {
+  std::thread split([this] {
+    if (!peer.wait_received(kReadRequest.size(), 5s)) return;
+    peer.send(Bytes(kReadReply.begin(), kReadReply.begin() + 8));
+    std::this_thread::sleep_for(2ms);
+    peer.send(Bytes(kReadReply.begin() + 8, kReadReply.end()));
+  });
+  StdCapture capture;
+  EXPECT_EQ(set_eepromRD_TTYS1(buf.data()), 1);
+  split.join();
+  EXPECT_EQ(mac_hex(buf), kStoredBytes);
+  EXPECT_EQ(capture.out(), "");
+}
+
 // Whatever came is parsed: a key frame becomes a key, and the caller gets the
 // bytes of the last reply taken.
 TEST_F(MacRead, KeyFrameInsteadOfReplyGivesZeroAndThePreviousBytes) {

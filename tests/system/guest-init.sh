@@ -108,6 +108,7 @@ test_eeprom() {
   out=$($S/front_eeprom_check 0a1B2c3D4e5F 2>&1)
   st=$?
   ask wait
+  [ $st = 0 ] || echo "$out" | tail -n 2
   result eeprom_kind8 $st "$(echo "$out" | tail -n 1)"
 }
 
