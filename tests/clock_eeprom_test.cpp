@@ -258,17 +258,13 @@ TEST_F(MacRead, LateReplyIsTakenByTheNextRead) {
 }
 
 // A UART with a receive FIFO hands a reply over in parts; a part that comes
-// within the wait completes it.
+// within the wait completes it. Here the head is in the line already and the
+// tail answers the request.
 TEST_F(MacRead, ReplyInTwoPartsWithinTheWaitIsTaken) {
-  std::thread split([this] {
-    if (!peer.wait_received(kReadRequest.size(), 5s)) return;
-    peer.send(Bytes(kReadReply.begin(), kReadReply.begin() + 8));
-    std::this_thread::sleep_for(2ms);
-    peer.send(Bytes(kReadReply.begin() + 8, kReadReply.end()));
-  });
+  peer.send(Bytes(kReadReply.begin(), kReadReply.begin() + 8));
+  peer.answer(kReadRequest, Bytes(kReadReply.begin() + 8, kReadReply.end()), 1);
   StdCapture capture;
   EXPECT_EQ(set_eepromRD_TTYS1(buf.data()), 1);
-  split.join();
   EXPECT_EQ(mac_hex(buf), kStoredBytes);
   EXPECT_EQ(capture.out(), "");
 }

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/busybox sh
 # /init of the emulated box (busybox sh). Runs the system tests on the box's
 # own devices, then the whole cross-built test suite, reports on the console
 # and tells the runner on the host the result over ttyS2:
@@ -178,7 +178,7 @@ system_failed=$failed
 suite_status=0
 if [ -s $S/suite.list ]; then
   xargs -P 4 -n 3 $S/run-case <$S/suite.list >$W/suite.log 2>&1
-  grep -E '^(FAIL|PASS) ' $W/suite.log | grep -v '^PASS ' || true
+  grep -v '^PASS ' $W/suite.log || true
   sp=$(grep -c '^PASS ' $W/suite.log)
   sf=$(grep -c '^FAIL ' $W/suite.log)
   cases=$(grep -c . $S/suite.list)

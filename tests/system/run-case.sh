@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/busybox sh
 # One test case of the cross-built suite in the emulated box, as CTest runs
 # it: run-case TIMEOUT PROGRAM FILTER. Prints "PASS FILTER SECONDS", or
 # "FAIL FILTER ..." followed by the case's output.
