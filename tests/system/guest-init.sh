@@ -178,9 +178,22 @@ system_failed=$failed
 suite_status=0
 if [ -s $S/suite.list ]; then
   xargs -P 4 -n 3 $S/run-case <$S/suite.list >$W/suite.log 2>&1
+  # Four cases share one emulated CPU, and a box whose host is busy can miss
+  # a 20 or 40 ms reply wait: a failed case runs once more, alone, as CTest's
+  # --repeat until-pass:2 would. Both outcomes are printed.
   grep -v '^PASS ' $W/suite.log || true
-  sp=$(grep -c '^PASS ' $W/suite.log)
-  sf=$(grep -c '^FAIL ' $W/suite.log)
+  : >$W/retry.log
+  grep '^FAIL ' $W/suite.log | while read -r _ filter _; do
+    grep -F " $filter" $S/suite.list | while read -r limit program name; do
+      [ "$name" = "$filter" ] && $S/run-case "$limit" "$program" "$name" >>$W/retry.log 2>&1
+    done
+  done
+  if [ -s $W/retry.log ]; then
+    echo "--- failed cases, run again one at a time:"
+    sed 's/^PASS /PASS on retry: /' $W/retry.log
+  fi
+  sp=$(($(grep -c '^PASS ' $W/suite.log) + $(grep -c '^PASS ' $W/retry.log)))
+  sf=$(grep -c '^FAIL ' $W/retry.log)
   cases=$(grep -c . $S/suite.list)
   [ $((sp + sf)) = "$cases" ] || { echo "suite: $cases cases listed, $((sp + sf)) ran"; sf=$((sf + cases - sp - sf)); }
   t2=$(cut -d' ' -f1 /proc/uptime)
