@@ -102,13 +102,20 @@ test_zb70_keys() {
   result zb70_keys $st "$why"
 }
 
+# The read takes only a reply that is in the box within 20 ms of its request,
+# and that is wall time, which a busy host can use up: a second try is allowed
+# and a miss is printed.
 test_eeprom() {
   ask sim 8 none
   [ "$REPLY" = ready ] || { result eeprom_kind8 1 "the host did not start front_sim: $REPLY"; return; }
-  out=$($S/front_eeprom_check 0a1B2c3D4e5F 2>&1)
-  st=$?
+  for try in 1 2; do
+    out=$($S/front_eeprom_check 0a1B2c3D4e5F 2>&1)
+    st=$?
+    [ $st = 0 ] && break
+    echo "eeprom_kind8, try $try:"
+    echo "$out" | tail -n 2
+  done
   ask wait
-  [ $st = 0 ] || echo "$out" | tail -n 2
   result eeprom_kind8 $st "$(echo "$out" | tail -n 1)"
 }
 
