@@ -21,6 +21,7 @@ PROGRAMS = {
     "key_latency": "bench/key_latency",
     "startup_time": "bench/startup_time",
     "parse_cost": "bench/parse_cost",
+    "key_taker": "bench/key_taker",
 }
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
@@ -44,8 +45,9 @@ def program(build_dir, name):
 def ensure_valgrind():
     if shutil.which("valgrind"):
         return True
-    sudo = [] if os.geteuid() == 0 else ["sudo"]
-    subprocess.run(sudo + ["apt-get", "install", "-y", "-q", "valgrind"], stdout=subprocess.DEVNULL)
+    helper = os.path.join(ROOT, "scripts", "lib", "apt.sh")
+    subprocess.run(["bash", "-c", '. "$1"; need_packages "the soak runs front_test under it" valgrind',
+                    "bench", helper])
     return shutil.which("valgrind") is not None
 
 

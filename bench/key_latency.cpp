@@ -76,6 +76,34 @@ int bare_line_key(int fd) {
   return read(fd, area, sizeof area) == static_cast<ssize_t>(bench::kKeyFrameSize) ? area[3] : kNoKey;
 }
 
+// A key already queued: six frames arrive in one write, the first call
+// reads and parses them, and the next five hand over what is queued.
+constexpr int kBurst = 6;
+
+std::vector<double> measure_queued(int master, int bursts, int &wrong) {
+  std::vector<double> took_us;
+  for (int b = 0; b < bursts; ++b) {
+    bench::Bytes burst;
+    for (int i = 0; i < kBurst; ++i) {
+      const bench::Bytes frame = bench::key_frame(static_cast<uint8_t>(i));
+      burst.insert(burst.end(), frame.begin(), frame.end());
+    }
+    if (write(master, burst.data(), burst.size()) != static_cast<ssize_t>(burst.size())) std::perror("write");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    int key;
+    while ((key = MainGetKey() & static_cast<int>(kCodeMask)) == kNoKey) {
+    }
+    if (key != 0) ++wrong;
+    for (int i = 1; i < kBurst; ++i) {
+      const auto start = Clock::now();
+      key = MainGetKey() & static_cast<int>(kCodeMask);
+      took_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      if (key != i) ++wrong;
+    }
+  }
+  return took_us;
+}
+
 void report(FILE *out, const char *name, std::vector<double> latency_us, int wrong) {
   const double median = percentile(latency_us, 0.5);
   const double p99 = percentile(latency_us, 0.99);
@@ -106,6 +134,9 @@ int main(int argc, char *argv[]) {
   int bare_wrong = 0;
   auto bare = measure(controller.master(), presses, [] { return bare_line_key(front_fd); }, bare_wrong);
   report(out, "bare_line", bare, bare_wrong);
+  int queued_wrong = 0;
+  auto queued = measure_queued(controller.master(), presses / kBurst + 1, queued_wrong);
+  report(out, "queued_key", queued, queued_wrong);
   frontdev_close();
-  return wrong == 0 && bare_wrong == 0 ? 0 : 1;
+  return wrong == 0 && bare_wrong == 0 && queued_wrong == 0 ? 0 : 1;
 }

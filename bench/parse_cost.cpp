@@ -88,8 +88,9 @@ int main(int argc, char *argv[]) {
       std::fprintf(stderr, "parse_cost: %d bytes left unparsed\n", gKbdLen);
       return 1;
     }
-    if (take_pending_key() != kNoKey) ++posted;
+    // Every frame posts its event; the queue is emptied outside the count.
+    while (take_pending_key() != kNoKey) ++posted;
   }
-  std::printf("parse_cost kind=%d frames=%d fills=%d per_fill=%zu\n", stb, parsed, posted, per_fill);
+  std::printf("parse_cost kind=%d frames=%d events=%d per_fill=%zu\n", stb, parsed, posted, per_fill);
   return 0;
 }

@@ -24,3 +24,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-mipsel -L ${FRONT_CROSS_SYSROOT})
+
+# The Debian architecture of packages built with this toolchain.
+set(FRONT_DEB_ARCHITECTURE mipsel)

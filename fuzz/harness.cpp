@@ -105,7 +105,7 @@ void select_board(uint8_t stb, uint8_t model) {
   std::memset(gKbdBuf, 0, sizeof gKbdBuf);
   gKbdLen = 0;
   pending_key = 0;
-  key_ready = 0;
+  clear_key_events();
   key_event = 0;
   bSetFrontKey = 0;
   backup_key = 0;
@@ -197,4 +197,73 @@ int frames_to_resync(Dialect d, size_t frame_size) {
   const int reach = 2 * longest_frame(d);
   const int size = static_cast<int>(frame_size);
   return (reach + size - 1) / size + 1;
+}
+
+namespace {
+
+constexpr uint8_t kOverRange8 = 0x80;
+
+Bytes sync_key(std::initializer_list<uint8_t> payload) {
+  Bytes f{0xAA, 0xDF, static_cast<uint8_t>(0xE0 | payload.size())};
+  f.insert(f.end(), payload.begin(), payload.end());
+  uint8_t x = 0;
+  for (size_t i = 1; i < f.size(); ++i) x ^= f[i];
+  f.push_back(x);
+  return f;
+}
+
+// Byte 2 chosen so that the raw code in byte 4 is also the sum of bytes 0 to 3.
+Bytes plain_model2_key(uint8_t header, uint8_t raw) {
+  const uint8_t source = static_cast<uint8_t>(raw - header - 0x05);
+  return {header, 0x05, source, 0x00, raw};
+}
+
+Bytes plain_model1_key(uint8_t header, uint8_t raw) {
+  return {header, 0x05, 0x01, raw, static_cast<uint8_t>(header + 0x05 + 0x01 + raw)};
+}
+
+// Codes of the kind-1/2 table that are commands, not keys.
+bool is_table_command(uint32_t entry) {
+  return entry == kReleaseMarker || entry == kPowerOffRequest || entry == kSleepRequest ||
+         entry == kWakeRequest;
+}
+
+}  // namespace
+
+bool key_frame_for(uint8_t raw, ValidFrame &out) {
+  const bool m1 = finfo.model == 1;
+  const uint32_t entry = keys[raw];
+  out = {{}, static_cast<uint8_t>(entry), 1};
+  if (out.key == kNoKey) return false;
+  switch (finfo.stb) {
+    case 1: case 2:
+      if (raw >= kbd_key_count || is_table_command(entry)) return false;
+      out.frame = sync_key({raw});
+      return true;
+    case 3: case 4:
+      out.frame = m1 ? plain_model1_key(0x12, raw) : plain_model2_key(0x12, raw);
+      // A source byte of 0xA3 or 0xA4 would make the read a mode report.
+      return out.frame[2] != 0xA3 && out.frame[2] != 0xA4;
+    case 7:
+      out.frame = m1 ? plain_model1_key(0x11, raw) : plain_model2_key(0x11, raw);
+      return true;
+    case 8:
+      if (!m1 || raw >= kOverRange8 || raw == static_cast<uint8_t>(0xFF - backup_key)) return false;
+      out.frame = sync_key({0x01, raw});
+      return true;
+    default:
+      return false;
+  }
+}
+
+BuiltFrames build_key_frames(Input &in, int count) {
+  BuiltFrames built;
+  for (int i = 0; i < count && !in.empty(); ++i) {
+    ValidFrame f;
+    if (!key_frame_for(in.byte(), f)) continue;
+    if (built.bytes.size() + f.frame.size() > kRecvBufSize) break;
+    built.bytes.insert(built.bytes.end(), f.frame.begin(), f.frame.end());
+    built.frames.push_back(f);
+  }
+  return built;
 }

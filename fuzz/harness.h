@@ -73,3 +73,15 @@ ValidFrame valid_frame(uint8_t stb, uint8_t model);
 // Enough valid frames that the last of them lies past any garbage head the
 // parser may still hold or may find in what it holds.
 int frames_to_resync(Dialect d, size_t frame_size);
+
+// Key frames the fuzzer builds from raw codes of its input: each posts one
+// key event. A frame of the board for `raw`; false when the board has no
+// frame that posts a key for that code.
+bool key_frame_for(uint8_t raw, ValidFrame &out);
+// As many frames as fit in one read of 32 bytes, at most `count`, with
+// raw codes taken from the input; the events they must give, in order.
+struct BuiltFrames {
+  Bytes bytes;
+  std::vector<ValidFrame> frames;
+};
+BuiltFrames build_key_frames(Input &in, int count);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "harness.h"
+#include "keys/infrared.h"
 #include "keys/keys.h"
 #include "link/link.h"
 

@@ -13,15 +13,25 @@ namespace {
 constexpr uint8_t kReadLikeDevice = 0x80;
 constexpr uint8_t kLengthBits = 0x1F;
 
-// MainGetKey takes one read of up to 32 bytes and keeps it only when it fits
-// with room to spare. (Its dispatch on the first byte is the serial target's
-// business: here every read goes to the parser.)
+constexpr uint8_t kBuiltFrames = 0x40;
+constexpr uint8_t kBuiltCountBits = 0x07;
+
+// MainGetKey takes one read of up to 32 bytes, appends what fits, lets the
+// parser make room and appends the rest. (Its dispatch on the first byte is
+// the serial target's business: here every read goes to the parser.)
 void append_like_main_get_key() {
   uint8_t area[kRecvBufSize];
   const ssize_t n = read(front_fd, area, sizeof area);
-  if (n <= 0 || gKbdLen + n >= kRecvBufSize) return;
-  std::copy(area, area + n, gKbdBuf + gKbdLen);
-  gKbdLen += static_cast<int32_t>(n);
+  if (n <= 0) return;
+  const std::span<const uint8_t> data(area, static_cast<size_t>(n));
+  size_t used = append_received(data);
+  process_kbdbuf();
+  while (used < data.size()) {
+    const size_t more = append_received(data.subspan(used));
+    if (more == 0) break;
+    used += more;
+    process_kbdbuf();
+  }
 }
 
 // frontdev_read takes what fits and leaves the rest on the line.
@@ -52,6 +62,27 @@ void drain(Dialect d) {
   }
 }
 
+// Key frames built from the input and sent in one read into an empty buffer
+// give their events exactly once, in order.
+void check_built_frames(Input &in, uint8_t header, Dialect d) {
+  if (gKbdLen != 0) return;
+  clear_key_events();
+  const BuiltFrames built = build_key_frames(in, (header & kBuiltCountBits) + 1);
+  if (built.frames.empty()) return;
+  wire_send(built.bytes);
+  append_like_main_get_key();
+  parse(d);
+  for (const ValidFrame &f : built.frames) {
+    const KeyEvent e = take_key_event();
+    FUZZ_CHECK(e.code == f.key && e.kind == f.event,
+               "stb %d model %d: built frame gave key %d event %#x, want key %d event %#x",
+               finfo.stb, finfo.model, e.code, e.kind, f.key, f.event);
+  }
+  FUZZ_CHECK(queued_key_events() == 0, "stb %d model %d: %d events more than frames built",
+             finfo.stb, finfo.model, queued_key_events());
+  FUZZ_CHECK(gKbdLen == 0, "built frames left %d bytes", gKbdLen);
+}
+
 void check_resync(const Board &board, Dialect d) {
   const ValidFrame valid = valid_frame(board.stb, board.model);
   drain(d);
@@ -65,7 +96,7 @@ void check_resync(const Board &board, Dialect d) {
   FUZZ_CHECK(gKbdLen == 0, "stb %d model %d: not back in step after %d valid frames, %d bytes left",
              board.stb, board.model, leading, gKbdLen);
 
-  key_ready = 0;
+  clear_key_events();
   pending_key = static_cast<uint8_t>(~valid.key);
   key_event = 0;
   wire_send(valid.frame);
@@ -86,6 +117,10 @@ void run_parser_input(std::span<const Board> boards, const uint8_t *data, size_t
 
   while (!in.empty()) {
     const uint8_t header = in.byte();
+    if (header & kBuiltFrames) {
+      check_built_frames(in, header, d);
+      continue;
+    }
     wire_send(in.take((header & kLengthBits) + 1u));
     if (header & kReadLikeDevice)
       append_like_frontdev_read();

@@ -87,6 +87,12 @@ SEEDS = {
         "k8_key": b"\5" + chunks(bytes.fromhex("11AADFE2010539"), like_device=False),
         "full_buffer": b"\4" + chunks(bytes([0x11]) + bytes(27), bytes.fromhex("1105010A21"),
                                       like_device=False),
+        "k7_ack_then_key": b"\4" + chunks(bytes.fromhex("1004FA0E1105010A21"), like_device=False),
+        # Header bit 6: key frames built from the raw codes that follow.
+        "k7_built_burst": b"\4" + bytes([0x45, 1, 2, 3, 4, 5, 6]),
+        "k1_built_row": b"\0" + bytes([0x41, 21, 22]),
+        "k3_built": b"\2" + bytes([0x42, 5, 6, 7]),
+        "k8_built": b"\5" + bytes([0x42, 5, 6, 7]),
     },
     # Choice byte (bit 0: kind 6, bit 1: dump mode), then steps of 4-byte records.
     "infrared": {

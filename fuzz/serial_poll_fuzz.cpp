@@ -3,8 +3,10 @@
 //
 // Input: one byte choosing the board, then reads, each a header byte (bits
 // 0-4: length - 1) and its bytes. Each read reaches the library whole, as one
-// read of the line. Afterwards boards whose key frames travel in key-data
-// reads must decode a valid key again.
+// read of the line. A header with bit 6 set builds key frames instead (bits
+// 0-2: count - 1) from the raw codes that follow; sent in one read into an
+// empty buffer, each must come back exactly once, in order. Afterwards every
+// board with a key parser must decode a valid key again.
 #include <unistd.h>
 
 #include "harness.h"
@@ -23,52 +25,92 @@ constexpr Board kBoards[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {7, 1}, {8, 1},
                              {1, 2}, {2, 2}, {3, 2}, {4, 2}, {7, 2}, {8, 2}, {5, 2}, {6, 2}};
 
 constexpr uint8_t kLengthBits = 0x1F;
-constexpr uint8_t kKeyData = 0x11;
+constexpr uint8_t kBuiltFrames = 0x40;
+constexpr uint8_t kBuiltCountBits = 0x07;
 constexpr uint8_t kModeReport = 0x12;
+constexpr uint8_t kFirstReply = 0x10;
+constexpr uint8_t kLastReply = 0x14;
 
 bool packs_event(uint8_t stb) { return stb == 7 || stb == 8; }
 
-int result_of(uint8_t key) {
-  return packs_event(finfo.stb) ? (key_event << 8) | key : key;
+// The result carries the code of current_key; kinds 7 and 8 an event kind too.
+int result_of_delivered(int result) {
+  return packs_event(finfo.stb) ? (result & 0xFF00) | current_key : current_key;
 }
 
-// What the first byte alone says about the key; -1 when the parser decides.
-int key_named_by(std::span<const uint8_t> read_bytes) {
-  const uint8_t status = read_bytes.size() > 2 ? read_bytes[2] : 0;
-  switch (read_bytes[0]) {
-    case kKeyData: return -1;
-    case kModeReport: return status == 0xA3 ? kReportNormal : status == 0xA4 ? kReportSleep : kNoKey;
-    default: return kNoKey;
+// Events already queued are handed over without reading the line.
+void take_queued() {
+  for (int bound = static_cast<int>(kKeyQueueSize); queued_key_events() > 0; --bound) {
+    FUZZ_CHECK(bound > 0, "the queue does not empty (%d events)", queued_key_events());
+    const int result = MainGetKey();
+    FUZZ_CHECK(result == result_of_delivered(result), "result %#x", result);
   }
 }
 
+bool is_key_head(uint8_t stb, uint8_t head) {
+  switch (stb) {
+    case 1: case 2: case 8: return head == 0xAA || head == 0x11;
+    default: return head == 0x11;
+  }
+}
+
+// What the first byte alone says about the first key of a read into an
+// empty buffer; -1 when the parser decides.
+int key_named_by(std::span<const uint8_t> read_bytes) {
+  const uint8_t head = read_bytes[0];
+  const uint8_t status = read_bytes.size() > 2 ? read_bytes[2] : 0;
+  if (head == kModeReport && (status == 0xA3 || status == 0xA4))
+    return status == 0xA3 ? kReportNormal : kReportSleep;
+  if (is_key_head(finfo.stb, head)) return -1;
+  if (head >= kFirstReply && head <= kLastReply) return -1;  // a key may follow the reply
+  return kNoKey;
+}
+
 int poll(std::span<const uint8_t> read_bytes, Dialect d) {
+  take_queued();
+  const bool empty_buffer = gKbdLen == 0;
   wire_send(read_bytes);
   const int result = MainGetKey();
   FUZZ_CHECK(wire_unread() == 0, "MainGetKey left %zu bytes of one read on the line", wire_unread());
-  FUZZ_CHECK(result == result_of(current_key), "stb %d: result %#x, current_key %d, key_event %#x",
-             finfo.stb, result, current_key, key_event);
-  const int named = key_named_by(read_bytes);
+  FUZZ_CHECK(current_key == (result & 0xFF), "stb %d: result %#x, current_key %d", finfo.stb,
+             result, current_key);
+  const int named = empty_buffer ? key_named_by(read_bytes) : -1;
   if (named >= 0)
     FUZZ_CHECK(current_key == named, "read starting %02x gave key %d, want %d", read_bytes[0],
                current_key, named);
-  if (named != kNoKey) FUZZ_CHECK(key_ready == 0, "a key was taken but key_ready stays %d", key_ready);
-  // MainGetKey keeps a read only when it fits with room to spare.
-  check_buffer(d, kRecvBufSize - 1);
+  FUZZ_CHECK(key_ready == (queued_key_events() > 0 ? 1 : 0), "key_ready %d with %d queued",
+             key_ready, queued_key_events());
+  // After the last append the parser ran: at most an incomplete frame stays.
+  check_buffer(d, d == Dialect::None ? kRecvBufSize : kRecvBufSize - 1);
   wire_collect();
   return result;
 }
 
-// Key frames of kinds 1, 2 and 8 begin with 0xAA and reach the parser only
-// behind a key-data byte; kinds 3 and 4 send theirs under 0x12, which the
-// dispatch takes as a mode report, so no read brings them back.
-void check_resync(const Board &board, Dialect d) {
-  if (board.stb != 1 && board.stb != 2 && board.stb != 7 && board.stb != 8) return;
-  const ValidFrame valid = valid_frame(board.stb, board.model);
-  Bytes read_bytes;
-  if (board.stb != 7) read_bytes.push_back(kKeyData);
-  read_bytes.insert(read_bytes.end(), valid.frame.begin(), valid.frame.end());
+// Key frames built from the input, sent in one read into an empty buffer,
+// come back exactly once each, in order, one per call.
+void check_built_frames(Input &in, uint8_t header, Dialect d) {
+  take_queued();
+  if (gKbdLen != 0) return;
+  const BuiltFrames built = build_key_frames(in, (header & kBuiltCountBits) + 1);
+  if (built.frames.empty()) return;
+  int result = poll(built.bytes, d);
+  for (size_t i = 0; i < built.frames.size(); ++i) {
+    if (i > 0) result = MainGetKey();
+    const ValidFrame &f = built.frames[i];
+    const int want = packs_event(finfo.stb) ? (f.event << 8) | f.key : f.key;
+    FUZZ_CHECK(result == want, "stb %d model %d: built frame %zu of %zu gave %#x, want %#x",
+               finfo.stb, finfo.model, i + 1, built.frames.size(), result, want);
+  }
+  FUZZ_CHECK(queued_key_events() == 0, "stb %d model %d: %d events more than frames built",
+             finfo.stb, finfo.model, queued_key_events());
+}
 
+// Every board kind with a parser decodes a valid key again after whatever
+// came before.
+void check_resync(const Board &board, Dialect d) {
+  if (d == Dialect::None) return;
+  const ValidFrame valid = valid_frame(board.stb, board.model);
+  const Bytes read_bytes = valid.frame;
   const int reads = frames_to_resync(d, read_bytes.size()) + 1;
   int result = 0;
   for (int i = 0; i < reads; ++i) result = poll(read_bytes, d);
@@ -93,6 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   while (!in.empty()) {
     const uint8_t header = in.byte();
+    if (header & kBuiltFrames) {
+      check_built_frames(in, header, d);
+      continue;
+    }
     const auto read_bytes = in.take((header & kLengthBits) + 1u);
     // An empty line would cost the whole 20 ms wait.
     if (read_bytes.empty()) break;

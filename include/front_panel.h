@@ -76,7 +76,18 @@ FRONT_API extern int32_t gIrTimeDiff;
 FRONT_API void init_keys(void);
 /* Kinds 7 and 8: event kind * 256 + key code (event kinds 1 remote press,
  * 2 front press, 0xF1 remote release, 0xF2 front release); other kinds: the
- * key code alone. 254 as key code: no key. */
+ * key code alone. 254 as key code: no key; its event kind is then that of
+ * the last event posted.
+ *
+ * Every key event waits in a queue of 32, in the order it arrived, so keys
+ * that come together in one read are all delivered, one per call. A call
+ * that finds an event queued returns it at once, without waiting or reading
+ * (what is on the line waits for a later call); otherwise it waits up to
+ * 20 ms, reads, and returns the oldest event found. When the queue is full,
+ * new events are dropped and the queued ones kept, so what is delivered
+ * stays in order; a caller that polls at its usual pace never fills it. The
+ * sleep transitions of set_sleep_mode (codes 48, 49, kinds 1 to 6) are
+ * queued the same way and delivered by the next call. */
 FRONT_API int MainGetKey(void);
 FRONT_API int is_exit_key(int key);
 

@@ -1,7 +1,5 @@
 // Key polling: MainGetKey over the serial line or the infrared driver.
-#include <fcntl.h>
 #include <sys/select.h>
-#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -9,68 +7,83 @@
 #include <cstdio>
 #include <cstring>
 
+#include "keys/infrared.h"
 #include "keys/keys.h"
+#include "keys/scan.h"
 #include "link/link.h"
 #include "link/protocol.h"
+#include "link/reply_dispatch.h"
 #include "link/report.h"
-
-uint8_t current_key = kNoKey;
-uint8_t past_key = kNoKey;
-uint8_t tmp_key = kNoKey;
-int32_t bPressKey;
-int32_t gIrTimeDiff;
-struct timeval ir_key_time;
 
 namespace {
 
-// ---- Serial line ----
-
 constexpr long kSerialWaitUs = 20000;
 constexpr long kUsPerSecond = 1000000;
-constexpr int kStatusByte = 2;
+
+// Key data goes into the receive buffer as far as it fits; the parser then
+// makes room by taking the whole frames, until the read is used up or one
+// incomplete frame holds the whole buffer.
+void take_key_data(std::span<const uint8_t> data) {
+  size_t used = append_received(data);
+  process_kbdbuf();
+  while (used < data.size()) {
+    const size_t n = append_received(data.subspan(used));
+    if (n == 0) return;
+    used += n;
+    process_kbdbuf();
+  }
+}
 
 // A mode report is the controller's own event, not a raw code: it bypasses keys.
-uint8_t take_mode_report(uint8_t code, const char *line) {
-  std::printf("%s\n", line);
-  pending_key = code;
-  key_ready = 1;
-  key_event = kEventRemotePress;
-  return take_pending_key();
-}
-
-void append_key_data(std::span<const uint8_t> data) {
-  const int n = static_cast<int>(data.size());
-  if (gKbdLen + n < kRecvBufSize) {
-    std::memcpy(gKbdBuf + gKbdLen, data.data(), data.size());
-    gKbdLen += n;
-  }
-  process_kbdbuf();
-  current_key = take_pending_key();
-}
-
-// The first byte names the whole read; only key data is split into frames.
-void dispatch_read(std::span<const uint8_t> area, size_t n) {
-  const uint8_t status = area[kStatusByte];
-  switch (area[0]) {
-    case proto::kReplyAck:
-      report_ack_status(status);
+void take_mode_report(uint8_t mode) {
+  switch (mode) {
+    case proto::kModeNormal:
+      std::printf("Normal Mode\n");
+      post_mode_report(kReportNormal);
       return;
-    case proto::kReplyKey:
-      append_key_data(area.first(n));
-      return;
-    case proto::kReplyMode:
-      if (status == proto::kModeNormal) current_key = take_mode_report(kReportNormal, "Normal Mode");
-      if (status == proto::kModeSleep) current_key = take_mode_report(kReportSleep, "Sleep Mode");
-      return;
-    case proto::kReplyIdentity:
-      report_identity(area);
-      return;
-    case proto::kReplyDevices:
-      report_devices(status);
+    case proto::kModeSleep:
+      std::printf("Sleep Mode\n");
+      post_mode_report(kReportSleep);
       return;
     default:
-      std::fprintf(stderr, "Wrong Header.0x%02x\n", area[0]);
       return;
+  }
+}
+
+// Bytes behind a partial frame that the parser kept belong to it, whatever
+// they begin with (a UART read can end inside a frame).
+bool holds_partial_frame() {
+  return gKbdLen > 0 && keyscan::dialect_of(finfo.stb) != nullptr;
+}
+
+// Reply by reply: the first byte names what follows, and the bytes behind
+// a reply's frame are looked at as if they began a read of their own.
+void dispatch_read(std::span<const uint8_t> read) {
+  while (!read.empty()) {
+    if (holds_partial_frame()) {
+      take_key_data(read);
+      return;
+    }
+    // The replies are read as the controller's firmware sends them: in a
+    // zeroed area, so a short read shows zeros past its end.
+    std::array<uint8_t, kRecvBufSize> area{};
+    std::memcpy(area.data(), read.data(), read.size());
+    const Reply reply = reply_of(area, Listener::key_poll);
+    switch (reply.is) {
+      case ReplyIs::key_data:
+        take_key_data(read);
+        return;
+      case ReplyIs::unknown:
+        std::fprintf(stderr, "Wrong Header.0x%02x\n", reply.head);
+        return;
+      case ReplyIs::mode_report:
+        take_mode_report(reply.status);
+        break;
+      default:
+        report_reply(reply, area);
+        break;
+    }
+    read = after_reply(read);
   }
 }
 
@@ -87,22 +100,23 @@ void keep_pace(const timespec &start) {
   if (left > 0) usleep(static_cast<useconds_t>(left));
 }
 
-int serial_result() {
+// The oldest queued event, with its own event kind on kinds 7 and 8.
+int deliver() {
+  const KeyEvent e = take_key_event();
+  current_key = e.code;
   switch (finfo.stb) {
-    case 7: case 8: return static_cast<uint16_t>((key_event << 8) | current_key);
-    default: return current_key;
+    case 7: case 8: return static_cast<uint16_t>((e.kind << 8) | e.code);
+    default: return e.code;
   }
 }
 
-int get_serial_key() {
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  current_key = kNoKey;
+// Waits for the line and reads once what it has.
+void read_line(const timespec &start) {
   rset = fdset;
   timeval wait{0, kSerialWaitUs};
   if (select(maxSock + 1, &rset, nullptr, nullptr, &wait) <= 0 || front_fd < 0 ||
       !FD_ISSET(front_fd, &rset))
-    return serial_result();
+    return;
   std::array<uint8_t, kRecvBufSize> area{};
   const ssize_t n = read(front_fd, area.data(), area.size());
   if (n <= 0) {
@@ -111,119 +125,20 @@ int get_serial_key() {
     else
       report_to(stdout, "MainGetKey", 2799, "no data\n");
     keep_pace(start);
-    return serial_result();
-  }
-  dispatch_read(area, static_cast<size_t>(n));
-  return serial_result();
-}
-
-// ---- Infrared driver ----
-
-constexpr size_t kRecordSize = 4;
-constexpr uint8_t kMagicLow = 0xCE;   // magic 0x5FCE, little-endian
-constexpr uint8_t kMagicHigh = 0x5F;
-constexpr int kRecordRaw = 2;
-constexpr uint8_t kReleased = 0xFF;
-constexpr useconds_t kHeldPause = 10000;
-constexpr useconds_t kOncePause = 10;
-constexpr long kRepeatAfterMs = 500;
-// Exactly 11 ms also lets a held key through; the box has always behaved so.
-constexpr long kRepeatQuirkMs = 11;
-
-// The channel, volume and arrow keys repeat while held.
-constexpr uint8_t kRepeatingRaw[] = {64, 65, 66, 67, 73, 74, 75, 76};
-
-using Record = std::array<uint8_t, kRecordSize>;
-
-unsigned long record_value(const Record &r) {
-  return static_cast<unsigned long>(r[0]) | static_cast<unsigned long>(r[1]) << 8 |
-         static_cast<unsigned long>(r[2]) << 16 | static_cast<unsigned long>(r[3]) << 24;
-}
-
-bool repeats(uint8_t raw) {
-  for (uint8_t r : kRepeatingRaw)
-    if (r == raw) return true;
-  return false;
-}
-
-uint8_t key_of(uint8_t raw) { return static_cast<uint8_t>(keys[raw]); }
-
-long long ms_of(const timeval &t) {
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_usec / 1000;
-}
-
-// Dump mode shows what the driver delivers and decodes nothing.
-void dump_record() {
-  Record record{};
-  if (read(front_fd, record.data(), record.size()) > 0) {
-    std::printf("Ir Driver : 0x%08lx\n", record_value(record));
     return;
   }
-  std::printf("Ir Driver: nothing\n");
+  dispatch_read(std::span<const uint8_t>(area.data(), static_cast<size_t>(n)));
 }
 
-bool driver_has_record() {
-  if (front_fd < 0) return false;
-  fd_set ready;
-  FD_ZERO(&ready);
-  FD_SET(front_fd, &ready);
-  timeval now{0, 0};
-  return select(front_fd + 1, &ready, nullptr, nullptr, &now) > 0;
-}
-
-// An empty read shows the record area as it stands: zeroed before the read.
-void read_record() {
-  if (!driver_has_record()) return;
-  Record record{};
-  if (read(front_fd, record.data(), record.size()) <= 0) {
-    std::printf("IR Key(%08lx): nothing\n", record_value(record));
-    return;
-  }
-  const uint8_t raw = record[kRecordRaw];
-  if (record[0] == kMagicLow && record[1] == kMagicHigh) {
-    current_key = key_of(raw);
-    tmp_key = raw;
-    gettimeofday(&ir_key_time, nullptr);
-  }
-  bPressKey = raw == kReleased ? 0 : 1;
-}
-
-// A held repeating key comes back once it has been held past the repeat delay.
-void filter_repeating() {
-  if (current_key != past_key) return;
-  timeval now{};
-  gettimeofday(&now, nullptr);
-  const long long d = ms_of(now) - ms_of(ir_key_time);
-  gIrTimeDiff = static_cast<int32_t>(d);
-  if (d < kRepeatAfterMs) current_key = kNoKey;
-  if (d > kRepeatAfterMs) current_key = key_of(tmp_key);
-  if (d == kRepeatQuirkMs) current_key = key_of(tmp_key);
-}
-
-void filter_once() {
-  if (current_key == past_key && tmp_key != 0 && tmp_key != kReleased) {
-    current_key = kNoKey;
-    return;
-  }
-  usleep(kOncePause);
-}
-
-int get_ir_key() {
-  if ((flags & O_NONBLOCK) != 0)
-    dump_record();
-  else
-    read_record();
-  if (bPressKey == 0) {
-    current_key = kNoKey;
-  } else {
-    usleep(kHeldPause);
-    if (repeats(tmp_key))
-      filter_repeating();
-    else
-      filter_once();
-  }
-  past_key = current_key;
-  return current_key;
+// An event already queued is handed over at once: the line waits for the
+// next call.
+int get_serial_key() {
+  current_key = kNoKey;
+  if (queued_key_events() > 0) return deliver();
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  read_line(start);
+  return deliver();
 }
 
 }  // namespace

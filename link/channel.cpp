@@ -15,8 +15,6 @@ int maxSock;
 fd_set fdset;
 fd_set rset;
 int flags;
-uint8_t gKbdBuf[kRecvBufSize];
-int32_t gKbdLen;
 
 namespace {
 
@@ -133,8 +131,7 @@ int frontdev_open() {
   apply_line_settings(front_term, line_settings(finfo.stb));
   tcsetattr(front_fd, TCSANOW, &front_term);
   tcflush(front_fd, TCIOFLUSH);
-  std::memset(gKbdBuf, 0, sizeof gKbdBuf);
-  gKbdLen = 0;
+  clear_received();
   return front_fd;
 }
 
@@ -146,14 +143,4 @@ void frontdev_close() {
   }
   close(front_fd);
   front_fd = -1;
-}
-
-void drop_received(int count) {
-  if (count <= 0) return;
-  if (count >= gKbdLen) {
-    gKbdLen = 0;
-    return;
-  }
-  gKbdLen -= count;
-  std::memmove(gKbdBuf, gKbdBuf + count, static_cast<size_t>(gKbdLen));
 }

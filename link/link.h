@@ -6,12 +6,9 @@
 #include <span>
 
 #include "front_panel.h"
-
-inline constexpr int kRecvBufSize = 32;
+#include "link/received.h"
 
 extern int front_fd;                     // the open device, -1 while none
-extern uint8_t gKbdBuf[kRecvBufSize];    // received bytes not yet parsed, oldest first
-extern int32_t gKbdLen;                  // bytes held in gKbdBuf, 0 to 32
 extern const char ir_device_path[];      // "/dev/ir"
 extern const char serial_device_path[];  // "/dev/ttyS1"
 extern const char *open_path;            // what frontdev_open opens (finfo.path or its override)
@@ -21,7 +18,6 @@ int frontdev_open();
 void install_signal_handlers();
 void on_signal(int sig);
 bool on_ir_path();
-void drop_received(int count);  // removes count bytes from the front of gKbdBuf
 
 // Frame writers: the only code that knows the frame layouts.
 // frontdev_write completes the plain frame in place (checksum at frame[frame[1]-1]).

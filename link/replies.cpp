@@ -11,6 +11,7 @@
 
 #include "link/link.h"
 #include "link/protocol.h"
+#include "link/reply_dispatch.h"
 #include "link/report.h"
 
 namespace {
@@ -98,13 +99,14 @@ void report_devices(uint8_t bits) {
 }
 
 int frontdev_read() {
-  if (gKbdLen >= kRecvBufSize) {
+  if (received_room() == 0) {
     uint8_t scratch[kRecvBufSize];
     ssize_t ignored = read(front_fd, scratch, sizeof scratch);
     (void)ignored;
     return 1;
   }
-  const ssize_t n = read(front_fd, gKbdBuf + gKbdLen, static_cast<size_t>(kRecvBufSize - gKbdLen));
+  uint8_t area[kRecvBufSize];
+  const ssize_t n = read(front_fd, area, received_room());
   if (n < 0) {
     if (errno == EINTR || errno == EAGAIN) {
       report_to(stderr, "frontdev_read", 778, "EINTR or EAGAIN error in IR_REM\n");
@@ -113,7 +115,7 @@ int frontdev_read() {
     return -1;
   }
   if (n == 0) return 0;
-  gKbdLen += static_cast<int32_t>(n);
+  append_received(std::span<const uint8_t>(area, static_cast<size_t>(n)));
   return 1;
 }
 
@@ -128,21 +130,16 @@ int frontdev_ack() {
       reply.fill(0);
     }
   }
-  switch (reply[0]) {
-    case proto::kReplyAck:
-      report_ack_status(reply[2]);
-      return reply[2];
-    case proto::kReplyMode:
-      return reply[2];
-    case proto::kReplyIdentity:
-      report_identity(reply);
+  const Reply r = reply_of(reply, Listener::reply_wait);
+  report_reply(r, reply);
+  switch (r.is) {
+    case ReplyIs::identity:
       return 0;
-    case proto::kReplyDevices:
-      report_devices(reply[2]);
-      return reply[2];
+    case ReplyIs::unknown:
+      std::fprintf(stderr, "Fail to Receive ACK %02x\n", r.head);
+      return r.status;
     default:
-      std::fprintf(stderr, "Fail to Receive ACK %02x\n", reply[0]);
-      return reply[2];
+      return r.status;
   }
 }
 

@@ -103,8 +103,7 @@ void sleep_own_state(const SleepTransition &step) {
   if (is_sleeping != step.from) return;
   report_to(stderr, "set_sleep_mode", step.number, "%s", step.message);
   send_plain_code(proto::kCmdPower34, step.code);
-  pending_key = step.key;
-  key_ready = 1;
+  post_sleep_transition(step.key);
   is_sleeping = 1 - step.from;
 }
 

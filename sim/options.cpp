@@ -136,8 +136,8 @@ bool parse_options(int argc, const char *const argv[], Options &o, std::string &
 
 std::string help_text() {
   std::string s =
-      "usage: front_sim [OPTIONS] [-- COMMAND [ARGS...]]\n"
-      "       front_sim --decode FILE [--board B] [--model M] [--dir to-panel|from-panel]\n"
+      "Usage: front_sim [OPTIONS] [-- COMMAND [ARGS...]]\n"
+      "  or:  front_sim --decode FILE [--board B] [--model M] [--dir to-panel|from-panel]\n"
       "\n"
       "A virtual front panel: plays the front-panel controller (or, for the infrared\n"
       "kinds, the infrared driver) on a pty (or a FIFO), shows what the panel displays\n"

@@ -406,11 +406,9 @@ TEST(KeyEventCallback, GetsTheDeliveredCodeAndTheNameOfItsSide) {
 TEST(KeyEventPassThrough, Kind2HandsOnTheLibrarysCode) {
   PtyPeer peer;
   open_board(peer, 2);
-  pending_key = 42;
-  key_ready = 1;
+  post_sleep_transition(42);
   StdCapture capture;
-  peer.send({0x11});  // any read of key data hands over the pending key
-  EXPECT_EQ(get_key_event(show_key), 42);
+  EXPECT_EQ(get_key_event(show_key), 42);  // a queued event comes without a read
   post_remote_release();
   peer.send({0x11});
   EXPECT_EQ(get_key_event(show_key), 254);

@@ -127,4 +127,22 @@ TEST_F(InstalledPackage, CMakeProjectFindsThePackage) {
   EXPECT_NE(started.output.find("consumer ok\n"), std::string::npos) << started.output;
 }
 
+// What a developer without a box needs from an install: both commands and
+// the three manual pages (left out only where help2man is missing).
+TEST_F(InstalledPackage, InstallsTheCommandsAndTheirManualPages) {
+  EXPECT_TRUE(fs::exists(prefix_ / "bin" / "front_test"));
+  if (cache_value(build_, "FRONT_INSTALL_SIM") == "ON") {
+    EXPECT_TRUE(fs::exists(prefix_ / "bin" / "front_sim"));
+  }
+  if (cache_value(build_, "FRONT_HELP2MAN").find("NOTFOUND") != std::string::npos ||
+      cache_value(build_, "FRONT_MAN_PAGES") == "OFF") {
+    GTEST_SKIP() << "manual pages not built (no help2man, or FRONT_MAN_PAGES=OFF)";
+  }
+  for (const char *page : {"man1/front_test.1.gz", "man1/front_sim.1.gz", "man3/frontpanel.3.gz"}) {
+    EXPECT_TRUE(fs::exists(prefix_ / "share" / "man" / page)) << page;
+  }
+  // Package documents go into the packages alone.
+  EXPECT_FALSE(fs::exists(prefix_ / "share" / "doc"));
+}
+
 }  // namespace

@@ -276,7 +276,7 @@ TEST_F(MacRead, KeyFrameInsteadOfReplyGivesZeroAndThePreviousBytes) {
   ASSERT_EQ(set_eepromRD_TTYS1(buf.data()), 1);
   peer.answer(kReadRequest, unhex("AA DF E2 01 05 39"), 1);
   buf = kUntouched;
-  key_ready = 0;
+  clear_key_events();
   EXPECT_EQ(set_eepromRD_TTYS1(buf.data()), 0);
   EXPECT_EQ(mac_hex(buf), kStoredBytes);
   EXPECT_EQ(key_ready, 1);

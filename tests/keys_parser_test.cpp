@@ -37,7 +37,7 @@ void reset_state() {
   std::memset(gKbdBuf, 0, sizeof gKbdBuf);
   gKbdLen = 0;
   pending_key = 0;
-  key_ready = 0;
+  clear_key_events();
   key_event = 0;
   bSetFrontKey = kUnchanged;
   backup_key = 0;
@@ -212,6 +212,7 @@ struct SplitCase {
   int model, stb;
   const char *frame;
   int key;
+  int second_key = 0;  // a row of two codes gives two events
 };
 
 class SplitFrames : public testing::TestWithParam<SplitCase> {};
@@ -230,6 +231,10 @@ TEST_P(SplitFrames, CompletedByALaterRead) {
     const Parsed p2 = parse(hex(Bytes(frame.begin() + static_cast<long>(cut), frame.end())));
     EXPECT_EQ(held(), "");
     EXPECT_EQ(take_pending_key(), c.key);
+    if (c.second_key != 0) {
+      EXPECT_EQ(take_pending_key(), c.second_key);
+    }
+    EXPECT_EQ(take_pending_key(), kNoKey);
     EXPECT_EQ(p1.err + p2.err + p1.out + p2.out, "");
   }
 }
@@ -237,7 +242,7 @@ TEST_P(SplitFrames, CompletedByALaterRead) {
 INSTANTIATE_TEST_SUITE_P(Parsers, SplitFrames,
                          testing::Values(SplitCase{"Stb7", 1, 7, "11 05 01 0A 21", 10},
                                          SplitCase{"Stb34", 1, 3, "12 06 01 05 00 00", 5},
-                                         SplitCase{"Zb70", 1, 1, "AA DF E2 15 16 3E", 35},
+                                         SplitCase{"Zb70", 1, 1, "AA DF E2 15 16 3E", 23, 35},
                                          SplitCase{"Zb40", 1, 8, "AA DF E2 01 05 39", 5},
                                          SplitCase{"Zb40Eeprom", 1, 8,
                                                    "AA DF 87 00 11 22 33 44 55 66 2F", 254}),
@@ -372,7 +377,7 @@ TEST_P(PowerReports, ReachTheController) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // start-up frames in the log
   peer.clear();
-  key_ready = 0;
+  clear_key_events();
   const Parsed p = parse(c.input);
   ASSERT_TRUE(peer.wait_received(unhex(c.sent).size()));
   EXPECT_EQ(hex(peer.received()), c.sent);

@@ -1,4 +1,4 @@
-// The pending key event: one slot between the parsers and MainGetKey.
+// The key event queue between the receive path and MainGetKey.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,18 +14,56 @@ void board(int stb) {
   StdCapture quiet;
   init_keys();
   pending_key = 0;
-  key_ready = 0;
+  clear_key_events();
   key_event = 0;
 }
 
-TEST(Pending, LaterPressOverwrites) {
+TEST(Pending, EveryPostQueuesAndTheOldestIsTakenFirst) {
   board(7);
   post_remote_press(10);
   post_front_press(11);
-  EXPECT_EQ(key_event, kEventFrontPress);
-  EXPECT_EQ(take_pending_key(), 11);
-  EXPECT_EQ(take_pending_key(), kNoKey);
-  EXPECT_EQ(key_event, kEventFrontPress);  // a take leaves the event kind
+  post_front_release();
+  EXPECT_EQ(key_event, kEventFrontRelease);
+  EXPECT_EQ(pending_key, 11);
+  EXPECT_EQ(key_ready, 1);
+  const KeyEvent first = take_key_event();
+  EXPECT_EQ(first.code, 10);
+  EXPECT_EQ(first.kind, kEventRemotePress);
+  const KeyEvent second = take_key_event();
+  EXPECT_EQ(second.code, 11);
+  EXPECT_EQ(second.kind, kEventFrontPress);
+  EXPECT_EQ(key_ready, 1);
+  const KeyEvent third = take_key_event();
+  EXPECT_EQ(third.code, 11);  // a release carries the code of the last key posted
+  EXPECT_EQ(third.kind, kEventFrontRelease);
+  EXPECT_EQ(key_ready, 0);
+  const KeyEvent none = take_key_event();
+  EXPECT_EQ(none.code, kNoKey);
+  EXPECT_EQ(none.kind, kEventFrontRelease);  // a take leaves the event kind
+}
+
+// The ring wraps and a full queue keeps what it holds, in order.
+TEST(Pending, FullQueueKeepsItsOldestEventsInOrder) {
+  board(7);
+  for (uint32_t round = 0; round < 3; ++round) {
+    for (uint32_t i = 0; i < kKeyQueueSize + 5; ++i) post_remote_press(static_cast<uint8_t>(i));
+    EXPECT_EQ(queued_key_events(), static_cast<int>(kKeyQueueSize));
+    EXPECT_EQ(pending_key, kKeyQueueSize + 4);  // the last post is still the last code
+    for (uint32_t i = 0; i < kKeyQueueSize; ++i) EXPECT_EQ(take_pending_key(), i);
+    EXPECT_EQ(take_pending_key(), kNoKey);
+    post_remote_press(1);  // leaves the ring's start somewhere else for the next round
+    EXPECT_EQ(take_pending_key(), 1);
+  }
+}
+
+TEST(Pending, SleepTransitionKeepsTheEventKind) {
+  board(3);
+  post_remote_release();
+  post_sleep_transition(kSleepRequest);
+  EXPECT_EQ(key_event, kEventRemoteRelease);
+  const KeyEvent e = take_key_event();
+  EXPECT_EQ(e.code, kSleepRequest);
+  EXPECT_EQ(e.kind, kEventRemoteRelease);
 }
 
 TEST(Pending, PressGoesThroughTheMap) {
@@ -72,12 +110,13 @@ INSTANTIATE_TEST_SUITE_P(Keys, Release,
                                   (info.param.front ? "Front" : "Remote");
                          });
 
-TEST(Pending, TakeNeedsReadyExactlyOne) {
+TEST(Pending, ClearEmptiesTheQueue) {
   board(7);
-  pending_key = 9;
-  key_ready = 2;
+  post_remote_press(9);
+  post_remote_press(8);
+  clear_key_events();
+  EXPECT_EQ(key_ready, 0);
   EXPECT_EQ(take_pending_key(), kNoKey);
-  EXPECT_EQ(key_ready, 2);
 }
 
 }  // namespace

@@ -94,24 +94,6 @@ TEST(SerialKind7, NothingSentIsNoKeyWithoutALine) {
   EXPECT_EQ(p.out + p.err, "");
 }
 
-// Only a read that begins with 0x11 is key data: a frame whose tail arrives
-// in a read of its own loses that tail, and the parser resynchronises on
-// the next frame.
-TEST(SerialKind7, SplitReadLosesItsTailThenResynchronises) {
-  PtyPeer peer;
-  start(1, 7, -1);
-  EXPECT_EQ(poll_after(peer, "11 05 01").result, 0x00FE);
-  EXPECT_EQ(gKbdLen, 3);
-  EXPECT_EQ(poll_after(peer, "0A 21").err, "Wrong Header.0x0a\n");
-  const Polled p = poll_after(peer, "11 05 01 0A 21");
-  EXPECT_EQ(p.result, 0x010A);
-  EXPECT_EQ(p.err,
-            "checksum error\n"
-            "??? unknown header(0x05) type. skip one byte\n"
-            "??? unknown header(0x01) type. skip one byte\n");
-  EXPECT_EQ(gKbdLen, 0);
-}
-
 TEST(SerialKind7, IdentityReplyWritesMarker) {
   FakeCommands fake;
   PtyPeer peer;
@@ -132,32 +114,6 @@ TEST(SerialKind7, DeviceReportWritesMarkers) {
   EXPECT_EQ(fake.log(), "touch /tmp/HAVE_HDD\ntouch /tmp/HAVE_SCART\n");
 }
 
-// Key data is appended only when it fits with room to spare.
-struct FitCase {
-  int waiting;
-  int result;
-};
-
-class KeyDataFit : public testing::TestWithParam<FitCase> {};
-
-TEST_P(KeyDataFit, AppendedOnlyBelowThirtyTwo) {
-  PtyPeer peer;
-  start(1, 7, -1);
-  // Bytes that start no frame: the parser drops them one by one once it runs.
-  std::memset(gKbdBuf, 0x55, sizeof gKbdBuf);
-  gKbdLen = GetParam().waiting;
-  const Polled p = poll_after(peer, "11 05 01 0A 21");
-  EXPECT_EQ(p.result, GetParam().result);
-  EXPECT_LT(gKbdLen, 4);  // the parser ran either way
-}
-
-INSTANTIATE_TEST_SUITE_P(Polling, KeyDataFit,
-                         testing::Values(FitCase{26, 0x010A}, FitCase{27, 0x00FE},
-                                         FitCase{28, 0x00FE}),
-                         [](const auto &info) {
-                           return std::to_string(info.param.waiting) + "Waiting";
-                         });
-
 TEST(SerialKind3, ResultIsTheKeyCodeAlone) {
   PtyPeer peer;
   start(1, 3, 0);
@@ -168,7 +124,7 @@ TEST(SerialKind3, ResultIsTheKeyCodeAlone) {
     const char *out;
   } const steps[] = {
       {"12 04 A4 BA", 56, "Sleep Mode\n"},
-      {"12 05 01 05 1D", 254, ""},  // a kind-3 key frame is read as a mode report
+      {"12 05 01 05 1D", 5, ""},  // a kind-3 key frame
       {"12 04 A3 B9", 57, "Normal Mode\n"},
   };
   for (const auto &s : steps) {
@@ -180,12 +136,12 @@ TEST(SerialKind3, ResultIsTheKeyCodeAlone) {
   }
 }
 
-TEST(SerialKind8, SynchronisedFramesAreAWrongHeader) {
+TEST(SerialKind8, SynchronisedFramesAreKeyData) {
   PtyPeer peer;
   start(1, 8, 1);
   const Polled p = poll_after(peer, "AA DF E2 01 05 39");
-  EXPECT_EQ(p.result, 0x00FE);
-  EXPECT_EQ(p.err, "Wrong Header.0xaa\n");
+  EXPECT_EQ(p.result, 0x0105);
+  EXPECT_EQ(p.err, "");
   EXPECT_EQ(gKbdLen, 0);
 }
 

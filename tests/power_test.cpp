@@ -191,7 +191,7 @@ void run_sleep_steps(int stb, std::initializer_list<SleepStep> steps) {
   for (const SleepStep &step : steps) {
     SCOPED_TRACE("step " + std::to_string(index++));
     pending_key = kUntouchedKey;
-    key_ready = 0;
+    clear_key_events();
     key_event = kUntouchedEvent;
     StdCapture capture;
     const Bytes sent = sent_by(peer, [&] { set_sleep_mode(step.argument); });
@@ -240,7 +240,7 @@ TEST(Kind7Sleep, RunsTheScriptThenTheLedThenThePowerFrameOnEveryCall) {
   PtyPeer peer;
   open_board(peer, 7);
   ScriptProbe probe;
-  key_ready = 0;
+  clear_key_events();
   const Bytes sent = sent_by(peer, [] {
     set_sleep_mode(1);
     set_sleep_mode(1);

@@ -232,12 +232,14 @@ TEST(SimIntegration, Zb50StartUpSelfTestKeysSleepAndWake) {
   EXPECT_EQ(d.out.find("junk"), std::string::npos);
 }
 
-TEST(SimIntegration, Zb70StartUpAndSelfTestKeysNeverReachTheLoop) {
+TEST(SimIntegration, Zb70StartUpSelfTestAndPowerKey) {
   TempDir dir;
   std::string script = dir.file("zb70.script",
                                 "expect \"-VFD TEST-\" 15s\n"
                                 "remote POWER\n"
-                                "wait 500ms\n");
+                                "wait 600ms\n"
+                                "remote POWER\n"
+                                "wait 600ms\n");
   std::string log_path = dir.file("zb70.log");
   RunResult r = run(sim_under("ZB70", script, log_path, {}, "ZB70"), dir);
   auto log = parse_log(read_file(log_path));
@@ -255,12 +257,40 @@ TEST(SimIntegration, Zb70StartUpAndSelfTestKeysNeverReachTheLoop) {
   ASSERT_GE(banner, 0);
   EXPECT_EQ(find(log, "cmd", "", "", i + 1), banner);
   EXPECT_GE(log[static_cast<size_t>(banner)].seconds - log[static_cast<size_t>(i)].seconds, 7.9);
-  // Synchronised frames reach key polling as a wrong header: no echo, no sleep.
+  // The power key reaches the key loop, which toggles sleep; kind 2 keeps
+  // the state itself and its writer refuses the plain sleep frame.
   int key = find(log, "key", "AA DF E1 01 3F", "key frame: 0x01 POWER", banner);
+  key = find(log, "key", "AA DF E1 01 3F", "key frame: 0x01 POWER", key + 1);
   ASSERT_GE(key, 0);
-  EXPECT_EQ(find(log, "cmd", "", "", key), -1);
-  EXPECT_NE(r.err.find("Wrong Header.0xaa\n"), std::string::npos);
+  EXPECT_EQ(r.err.find("Wrong Header"), std::string::npos) << r.err;
+  const std::string refused = "F_frontdev_write:690 This stb is not support\n";
+  EXPECT_EQ(r.err.substr(r.err.find("F_set_sleep_mode")),
+            "F_set_sleep_mode:1629 Go sleeping...zzzZZZ\n" + refused +
+                "F_set_sleep_mode:1618 Go out sleeping...zzzZZZ\n" + refused);
 }
+
+// Press and release in one write: the key loop echoes both, in order.
+TEST(SimIntegration, Zb50PressAndReleaseInOneWriteAreBothEchoed) {
+  FakeCommands fake;
+  TempDir dir;
+  std::string script = dir.file("zb50.script",
+                                "expect \"-VFD TEST-\" 15s\n"
+                                "raw 11 05 01 0A 21 11 05 11 0A 31\n"
+                                "wait 600ms\n");
+  std::string log_path = dir.file("zb50.log");
+  RunResult r = run(sim_under("ZB50", script, log_path, {}, "ZB50"), dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const size_t press = r.out.find("GOT KEY: 0x0A CH_UP Pressed\n");
+  const size_t release = r.out.find("GOT KEY: 0x0A CH_UP Released\n");
+  ASSERT_NE(press, std::string::npos) << r.out;
+  ASSERT_NE(release, std::string::npos) << r.out;
+  EXPECT_LT(press, release);
+  auto log = parse_log(read_file(log_path));
+  int i = find(log, "cmd", "", "text \"0x0A CH_UP\"");
+  EXPECT_GE(find(log, "cmd", "", "text \"0x0A CH_UP\"", i + 1), 0);
+}
+
+
 
 TEST(SimIntegration, Zb52InfraredPowerKeySleepsAndWakes) {
   TempDir dir;

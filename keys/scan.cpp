@@ -1,13 +1,12 @@
-// The key frame parsers' common loop and the pieces the dialects share.
+// The scanner's loop and the pieces the dialects share.
+#include "keys/scan.h"
+
 #include <cstdio>
 
 #include "keys/keys.h"
-#include "keys/scan.h"
 #include "link/link.h"
 #include "link/protocol.h"
 #include "link/report.h"
-
-int32_t bSetFrontKey;
 
 namespace keyscan {
 
@@ -33,39 +32,29 @@ bool summed_length(size_t length) {
 // press or release in the high nibble.
 constexpr int kModel1Source = 2;
 constexpr int kModel1Raw = 3;
-constexpr uint8_t kSourceRemote = 1;
-constexpr uint8_t kSourceFront = 2;
 // Model 2 sends only remote keys: byte 3 says press or release, byte 4 the code.
 constexpr int kModel2Action = 3;
 constexpr int kModel2Raw = 4;
 constexpr uint8_t kModel2Press = 0x00;
 constexpr uint8_t kModel2Release = 0x80;
 
-void post_model1_key(std::span<const uint8_t> frame) {
+Found model1_key(std::span<const uint8_t> frame) {
   const uint8_t source = frame[kModel1Source] & kLowNibble;
-  const bool release = (frame[kModel1Source] >> 4) != 0;
-  const uint8_t raw = frame[kModel1Raw];
-  switch (source) {
-    case kSourceRemote:
-      if (release) post_remote_release(); else post_remote_press(raw);
-      bSetFrontKey = 0;
-      return;
-    case kSourceFront:
-      if (release) post_front_release(); else post_front_press(raw);
-      bSetFrontKey = 1;
-      return;
-    default:
-      return;
-  }
+  if (source != kSourceRemote && source != kSourceFront) return found(FoundIs::ignored);
+  if ((frame[kModel1Source] >> 4) != 0) return found(FoundIs::key_release, source);
+  return found(FoundIs::key_press, source, frame[kModel1Raw]);
 }
 
-void post_model2_key(std::span<const uint8_t> frame) {
+Found model2_key(std::span<const uint8_t> frame) {
   const uint8_t action = frame[kModel2Action];
-  if (action == kModel2Release) post_remote_release();
+  if (action == kModel2Release) return found(FoundIs::key_release, kSourceRemote);
   // A 4-byte frame has its checksum where the code would be: no key in it.
-  if (action == kModel2Press && frame.size() > kModel2Raw) post_remote_press(frame[kModel2Raw]);
-  bSetFrontKey = 0;
+  if (action == kModel2Press && frame.size() > kModel2Raw)
+    return found(FoundIs::key_press, kSourceRemote, frame[kModel2Raw]);
+  return found(FoundIs::key_source, kSourceRemote);
 }
+
+}  // namespace
 
 void report_unknown_head(const Site &site, uint8_t byte) {
   if (site.op != nullptr) {
@@ -82,8 +71,6 @@ void report_checksum_error(const Site &site) {
   }
   std::fprintf(stderr, "checksum error\n");
 }
-
-}  // namespace
 
 bool is_skip_byte(uint8_t byte) {
   for (uint8_t skip : proto::kSkipBytes)
@@ -123,58 +110,23 @@ SyncHead sync_head(std::span<const uint8_t> held) {
   return {true, static_cast<uint8_t>(b >> 4), (b & kLowNibble) + kSyncOverhead};
 }
 
-bool post_plain_key(std::span<const uint8_t> frame) {
+Found plain_key(std::span<const uint8_t> frame, bool &known_model) {
+  known_model = true;
   switch (finfo.model) {
-    case 1: post_model1_key(frame); return true;
-    case 2: post_model2_key(frame); return true;
-    default: return false;
+    case 1: return model1_key(frame);
+    case 2: return model2_key(frame);
+    default: known_model = false; return found(FoundIs::ignored);
   }
 }
 
-void post_status() { post_remote_press(pending_key); }
-
-void scan_received(const Dialect &d) {
-  const int m = finfo.min_frame > kHeadBytes ? finfo.min_frame : kHeadBytes;
-  while (gKbdLen >= m) {
-    const std::span<const uint8_t> held(gKbdBuf, static_cast<size_t>(gKbdLen));
-    Head head = d.classify(held);
-    // A length the buffer can never hold would block it for good.
-    if (head.is == HeadIs::frame && head.length > kRecvBufSize) head = kUnknownHead;
-    switch (head.is) {
-      case HeadIs::skipped:
-        drop_received(1);
-        continue;
-      case HeadIs::unknown:
-        report_unknown_head(d.unknown_message, held[0]);
-        drop_received(1);
-        continue;
-      case HeadIs::frame:
-        break;
-    }
-    if (d.at_head != nullptr) d.at_head(head.kind, held);
-    if (gKbdLen < head.length) return;
-    const auto frame = held.first(static_cast<size_t>(head.length));
-    if (!d.checksum_ok(frame)) {
-      report_checksum_error(d.checksum_message);
-      drop_received(1);
-      continue;
-    }
-    d.act(head.kind, frame);
-    drop_received(head.length);
+DialectScan dialect_of(int stb) {
+  switch (stb) {
+    case 1: case 2: return scan_sync_key_rows;
+    case 3: case 4: return scan_plain_power_keys;
+    case 7: return scan_plain_mode_keys;
+    case 8: return scan_sync_status_keys;
+    default: return nullptr;
   }
 }
 
 }  // namespace keyscan
-
-void process_kbdbuf() {
-  switch (finfo.stb) {
-    case 3: case 4: process_kbdbuf_stb34(); return;
-    case 1: case 2: process_kbdbuf_zb70(); return;
-    case 7: process_kbdbuf_stb7(); return;
-    case 8: process_kbdbuf_zb40(); return;
-    default:
-      report_to(stderr, "process_kbdbuf", 2702, "Can not support stb %d\n",
-                static_cast<int8_t>(finfo.stb));
-      return;
-  }
-}

@@ -1,0 +1,116 @@
+// Effects of the received frames, in the order they were found.
+#include "keys/apply.h"
+
+#include <cstring>
+
+#include "keys/keys.h"
+#include "link/link.h"
+#include "link/protocol.h"
+#include "link/report.h"
+#include "power/power.h"
+
+int32_t bSetFrontKey;
+uint8_t eeprom_ready;
+uint8_t eeprom_data[6];
+
+namespace {
+
+using keyscan::Found;
+using keyscan::FoundIs;
+
+constexpr uint32_t kNoHeadPost = 0;
+// key_posts() after a status head posted (kinds 3, 4: set_sleep_mode's 48
+// or 49), so the status frame behind it gives that one event, not a second.
+uint32_t head_post = kNoHeadPost;
+
+void note_source(uint8_t source) { bSetFrontKey = source == keyscan::kSourceFront ? 1 : 0; }
+
+void post_press(const Found &f) {
+  if (f.source == keyscan::kSourceFront) post_front_press(f.value); else post_remote_press(f.value);
+  note_source(f.source);
+}
+
+void post_release(const Found &f) {
+  if (f.source == keyscan::kSourceFront) post_front_release(); else post_remote_release();
+  note_source(f.source);
+}
+
+// The table of kinds 1 and 2 holds commands as well as keys.
+void apply_code(uint8_t raw) {
+  if (raw >= kbd_key_count) return;
+  switch (keys[raw]) {
+    case kReleaseMarker: post_remote_release(); break;
+    case kSleepRequest: set_sleep_mode(1); break;
+    case kWakeRequest: set_sleep_mode(0); break;
+    case kPowerOffRequest: set_power_off(); break;
+    default: post_remote_press(raw); break;
+  }
+  bSetFrontKey = 0;
+}
+
+void apply_power_report(uint8_t report) {
+  head_post = kNoHeadPost;
+  const uint32_t before = key_posts();
+  switch (report) {
+    case proto::kReport34Wake: set_sleep_mode(0); break;
+    case proto::kReport34Sleep: set_sleep_mode(1); break;
+    case proto::kModePowerOff: set_power_off(); break;
+    default: break;
+  }
+  if (key_posts() != before) head_post = key_posts();
+}
+
+void apply_mode_report(uint8_t mode) {
+  switch (mode) {
+    case proto::kModeSleep: store_pending_code(kReportSleep); return;
+    case proto::kModeNormal: store_pending_code(kReportNormal); return;
+    case proto::kModePowerOff: set_power_off(); return;
+    default: return;
+  }
+}
+
+// A status frame passes the code its head left in pending_key through keys
+// again; the single slot this replaces kept one event for the two.
+void apply_status_frame() {
+  const uint32_t posted_at = head_post;
+  head_post = kNoHeadPost;
+  if (posted_at != kNoHeadPost && replace_newest_press(posted_at, pending_key)) return;
+  post_remote_press(pending_key);
+}
+
+void apply_eeprom(const Found &f) {
+  if (f.bytes.size() < sizeof eeprom_data) return;
+  std::memcpy(eeprom_data, f.bytes.data(), sizeof eeprom_data);
+  eeprom_ready = 1;
+}
+
+}  // namespace
+
+void apply_found(const Found &f) {
+  switch (f.is) {
+    case FoundIs::key_press: post_press(f); return;
+    case FoundIs::key_release: post_release(f); return;
+    case FoundIs::key_source: note_source(f.source); return;
+    case FoundIs::code_row:
+      for (uint8_t raw : f.bytes) apply_code(raw);
+      return;
+    case FoundIs::power_report: apply_power_report(f.value); return;
+    case FoundIs::mode_report: apply_mode_report(f.value); return;
+    case FoundIs::status_frame: apply_status_frame(); return;
+    case FoundIs::eeprom_data: apply_eeprom(f); return;
+    case FoundIs::nothing:
+    case FoundIs::acknowledgement:
+    case FoundIs::ignored:
+      return;
+  }
+}
+
+void process_kbdbuf() {
+  const keyscan::DialectScan scan = keyscan::dialect_of(finfo.stb);
+  if (scan == nullptr) {
+    report_to(stderr, "process_kbdbuf", 2702, "Can not support stb %d\n",
+              static_cast<int8_t>(finfo.stb));
+    return;
+  }
+  scan(apply_found);
+}

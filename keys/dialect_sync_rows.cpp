@@ -1,0 +1,56 @@
+// Kinds 1 and 2: synchronised frames whose payload is a row of raw key codes.
+#include "keys/scan.h"
+#include "link/protocol.h"
+#include "link/report.h"
+
+namespace keyscan {
+
+namespace {
+
+enum Kind : uint8_t { kKey, kReboot, kIgnored };
+
+// The message sites keep the names the box's logs have always shown.
+constexpr char kName[] = "process_kbdbuf_zb70";
+constexpr int kPayload = 3;
+
+Head classify(std::span<const uint8_t> held) {
+  if (is_skip_byte(held[0])) return kSkippedByte;
+  const SyncHead sync = sync_head(held);
+  if (!sync.found) return kUnknownHead;
+  // Frames of other types, the reboot command among them, are taken off
+  // whole so that the frames behind them still reach us.
+  switch (sync.type) {
+    case proto::kTypeKey: return frame_head(kKey, sync.length);
+    case proto::kTypeReboot: return status_head(kReboot, sync.length);
+    default: return frame_head(kIgnored, sync.length);
+  }
+}
+
+Found at_head(uint8_t kind, std::span<const uint8_t>) {
+  if (kind == kReboot) report_to(stderr, kName, 2020, "Do not support reboot command\n");
+  return found(FoundIs::nothing);
+}
+
+Found decode(uint8_t kind, std::span<const uint8_t> frame) {
+  if (kind != kKey) return found(FoundIs::ignored);
+  return found_bytes(FoundIs::code_row, frame.subspan(kPayload, frame.size() - kPayload - 1));
+}
+
+struct SyncKeyRows {
+  static Head classify(std::span<const uint8_t> held) { return keyscan::classify(held); }
+  static Found at_head(uint8_t kind, std::span<const uint8_t> held) {
+    return keyscan::at_head(kind, held);
+  }
+  static bool checksum_ok(std::span<const uint8_t> frame) { return sync_checksum_ok(frame); }
+  static Found decode(uint8_t kind, std::span<const uint8_t> frame) {
+    return keyscan::decode(kind, frame);
+  }
+  static constexpr Site kUnknownMessage{kName, 2038};
+  static constexpr Site kChecksumMessage{kName, 2061};
+};
+
+}  // namespace
+
+void scan_sync_key_rows(FoundSink sink) { scan_with<SyncKeyRows>(sink); }
+
+}  // namespace keyscan
