@@ -6,9 +6,9 @@
 #   host -> guest: "ready", "sim STATUS", "uart SETTINGS" (one line each)
 # ttyS1, the box's "/dev/ttyS1", is wired to front_sim on the host.
 
-# Cases known to fail on this tree, by name; reported, not counted as failed.
-# The ZB70 keys need the kind-2 key path in key polling.
-KNOWN_FAILING=" zb70_keys "
+# Cases known to fail on this tree, by name (" zb70_keys "); reported, not
+# counted as failed.
+KNOWN_FAILING=" "
 
 /bin/busybox mkdir -p /proc /sys /dev /tmp /usr/bin /usr/sbin /sbin
 /bin/busybox --install -s
