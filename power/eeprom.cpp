@@ -77,9 +77,10 @@ void print_address(std::span<const uint8_t> address) {
   std::printf("\n");
 }
 
-bool reply_waiting() {
+// Linux's select leaves in `wait` the time it did not sleep, so repeated
+// waits share one time limit.
+bool reply_waiting(timeval &wait) {
   rset = fdset;
-  timeval wait{0, kReplyWaitUs};
   return select(maxSock + 1, &rset, nullptr, nullptr, &wait) > 0 && front_fd >= 0 &&
          FD_ISSET(front_fd, &rset);
 }
@@ -108,17 +109,23 @@ int set_eepromRD_TTYS1(unsigned char *buf) {
   eeprom_ready = 0;
   sleep(kReadSettleSeconds);
   send_sync_reported("set_eepromRD_TTYS1", kRequestNumber, proto::kGroupEeprom, kReadRequest);
-  if (!reply_waiting()) return 0;
-  const int status = frontdev_read();
-  if (status < 0) {
-    report_to(stdout, "set_eepromRD_TTYS1", kReadFailedNumber, "keystatus < 0\n");
-    return 0;
-  }
-  if (status == 0) {
-    report_to(stdout, "set_eepromRD_TTYS1", kNoDataNumber, "no data\n");
-    return 0;
-  }
-  process_kbdbuf();
+  // A UART with a receive FIFO hands the 11-byte reply over in parts (a
+  // 16550A wakes the reader at 8 bytes), so the reads go on until a reply
+  // is taken or the wait is used up.
+  timeval wait{0, kReplyWaitUs};
+  if (!reply_waiting(wait)) return 0;
+  do {
+    const int status = frontdev_read();
+    if (status < 0) {
+      report_to(stdout, "set_eepromRD_TTYS1", kReadFailedNumber, "keystatus < 0\n");
+      return 0;
+    }
+    if (status == 0) {
+      report_to(stdout, "set_eepromRD_TTYS1", kNoDataNumber, "no data\n");
+      return 0;
+    }
+    process_kbdbuf();
+  } while (eeprom_ready == 0 && reply_waiting(wait));
   if (buf != nullptr) std::memcpy(buf, eeprom_data, kMacBytes);
   return eeprom_ready;
 }

@@ -60,6 +60,36 @@ bool Endpoint::open_pty(std::string &error) {
   return true;
 }
 
+std::unique_ptr<Endpoint> Endpoint::open_device(const std::string &path, std::string &error) {
+  std::unique_ptr<Endpoint> e(new Endpoint);
+  if (!e->open_existing(path, error)) return nullptr;
+  return e;
+}
+
+bool Endpoint::open_existing(const std::string &path, std::string &error) {
+  // O_NOCTTY: a terminal must not become the simulator's controlling one.
+  fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  termios t{};
+  if (!isatty(fd_) || tcgetattr(fd_, &t) != 0) {
+    error = path + " is not a terminal";
+    return false;
+  }
+  // Raw, or the line discipline would echo the box's frames back to it and
+  // eat bytes that look like control characters. VMIN 1: with 0 an empty
+  // line reads as 0 bytes, the same as a hang-up; this way it is EAGAIN.
+  cfmakeraw(&t);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(fd_, TCSANOW, &t);
+  tcflush(fd_, TCIOFLUSH);
+  path_ = path;
+  return true;
+}
+
 bool Endpoint::open_fifo(std::string &error) {
   char dir[] = "/tmp/front_sim_XXXXXX";
   if (mkdtemp(dir) == nullptr) {

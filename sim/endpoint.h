@@ -1,5 +1,6 @@
 // The simulator's end of the wire: the master side of a pty standing in for
-// the serial line, or a FIFO standing in for the infrared driver.
+// the serial line, a FIFO standing in for the infrared driver, or a serial
+// device that exists already (the far end of an emulator's serial port).
 #pragma once
 
 #include <memory>
@@ -13,6 +14,9 @@ class Endpoint {
  public:
   // A pty (serial line) or, for the infrared kinds, a FIFO.
   static std::unique_ptr<Endpoint> open(bool infrared, std::string &error);
+  // A terminal device made by someone else, served as it is: the box sets the
+  // line on its own side, so nothing of its settings shows here.
+  static std::unique_ptr<Endpoint> open_device(const std::string &path, std::string &error);
   ~Endpoint();
   Endpoint(const Endpoint &) = delete;
   Endpoint &operator=(const Endpoint &) = delete;
@@ -31,6 +35,7 @@ class Endpoint {
   Endpoint() = default;
   bool open_pty(std::string &error);
   bool open_fifo(std::string &error);
+  bool open_existing(const std::string &path, std::string &error);
 
   bool infrared_ = false;
   int fd_ = -1;

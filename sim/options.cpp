@@ -80,6 +80,8 @@ bool parse_options(int argc, const char *const argv[], Options &o, std::string &
       if (!value(o.log)) return false;
     } else if (arg == "--capture") {
       if (!value(o.capture)) return false;
+    } else if (arg == "--device") {
+      if (!value(o.device)) return false;
     } else if (arg == "--decode") {
       if (!value(o.decode)) return false;
     } else if (arg == "--dir") {
@@ -125,6 +127,10 @@ bool parse_options(int argc, const char *const argv[], Options &o, std::string &
       return false;
     }
   }
+  if (!o.device.empty() && o.board.uses_ir()) {
+    error = "option --device serves a serial line; the infrared kinds use a FIFO of their own";
+    return false;
+  }
   return true;
 }
 
@@ -149,6 +155,11 @@ std::string help_text() {
       "                         exits 0 (1 if an expect failed)\n"
       "  -l, --log FILE         write the event log to FILE\n"
       "      --capture FILE     write every byte the box sends to FILE, raw\n"
+      "      --device TTY       serve an existing terminal instead of a pty of its own:\n"
+      "                         the far end of an emulator's serial port (qemu's\n"
+      "                         -serial pty) or a serial adapter wired to a box; its\n"
+      "                         settings are made raw; serial kinds only; a hang-up\n"
+      "                         ends front_sim, with status 1 while a script runs\n"
       "      --view live|lines  live view redrawn in place (the default on a terminal),\n"
       "                         or one log line per event on standard output\n"
       "      --identity TAG     kind 7: identity reply to command 0x27, a tag of up to\n"

@@ -17,6 +17,7 @@ struct Options {
   std::string log;
   std::string capture;
   std::string decode;
+  std::string device;  // serve this terminal instead of a pty of our own
   Direction decode_dir = Direction::ToPanel;
   ControllerSettings controller;
   int gap_ms = 25;

@@ -88,9 +88,11 @@ bool Simulator::set_up(std::string &error) {
   for (int sig : kHandledSignals) sigaction(sig, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  endpoint_ = Endpoint::open(board_.uses_ir(), error);
+  const bool own = options_.device.empty();
+  endpoint_ = own ? Endpoint::open(board_.uses_ir(), error) : Endpoint::open_device(options_.device, error);
   if (!endpoint_) return false;
-  log("start", {}, board_.title() + ", " + (board_.uses_ir() ? "infrared FIFO " : "pty ") + endpoint_->path());
+  log("start", {},
+      board_.title() + ", " + (board_.uses_ir() ? "infrared FIFO " : own ? "pty " : "device ") + endpoint_->path());
 
   if (!options_.command.empty()) {
     child_ = Child::spawn(options_.command, endpoint_->env_name(), endpoint_->path(), live_, error);
@@ -143,7 +145,7 @@ int Simulator::run() {
     pollfd fds[4];
     nfds_t n = 0;
     fds[n++] = {g_signal_pipe[0], POLLIN, 0};
-    const int line_at = endpoint_->reads() ? static_cast<int>(n) : -1;
+    const int line_at = endpoint_->reads() && !line_down_ ? static_cast<int>(n) : -1;
     if (line_at >= 0) fds[n++] = {endpoint_->fd(), POLLIN, 0};
     const int keys_at = interactive_ ? static_cast<int>(n) : -1;
     if (keys_at >= 0) fds[n++] = {STDIN_FILENO, POLLIN, 0};
@@ -203,7 +205,11 @@ void Simulator::handle_line_input() {
   uint8_t buf[kReadChunk];
   for (;;) {
     ssize_t n = read(endpoint_->fd(), buf, sizeof buf);
-    if (n <= 0) return;
+    if (n == 0 || (n < 0 && errno == EIO)) {
+      line_hung_up();
+      return;
+    }
+    if (n < 0) return;
     last_rx_ = Clock::now();
     if (capture_ != nullptr) {
       std::fwrite(buf, 1, static_cast<size_t>(n), capture_);
@@ -212,6 +218,16 @@ void Simulator::handle_line_input() {
     scanner_.feed(buf, static_cast<size_t>(n));
     for (const Frame &f : scanner_.take()) handle_frame(f);
   }
+}
+
+void Simulator::line_hung_up() {
+  // Only a device served from outside can hang up: our own pty keeps its
+  // far end open. Polling a hung-up line would spin, so it is dropped.
+  if (line_down_) return;
+  line_down_ = true;
+  log("note", {}, "the line hung up");
+  const bool script_running = script_ && !script_done_;
+  if (!quitting_) begin_quit(script_running ? 1 : 0, "the line hung up");
 }
 
 void Simulator::handle_frame(const Frame &f) {

@@ -51,6 +51,7 @@ class Simulator {
   void tear_down();
   int wait_ms() const;
   void handle_line_input();
+  void line_hung_up();
   void handle_frame(const Frame &frame);
   void handle_signals();
   void handle_keyboard();
@@ -102,6 +103,7 @@ class Simulator {
   std::optional<Time> expect_since_;
   std::optional<Time> script_done_;
 
+  bool line_down_ = false;
   bool quitting_ = false;
   bool done_ = false;
   int quit_status_ = 0;

@@ -257,6 +257,18 @@ TEST_F(MacRead, LateReplyIsTakenByTheNextRead) {
   EXPECT_EQ(hex(peer.received()), hex(kReadRequest) + " " + hex(kReadRequest));
 }
 
+// A UART with a receive FIFO hands a reply over in parts; a part that comes
+// within the wait completes it. Here the head is in the line already and the
+// tail answers the request.
+TEST_F(MacRead, ReplyInTwoPartsWithinTheWaitIsTaken) {
+  peer.send(Bytes(kReadReply.begin(), kReadReply.begin() + 8));
+  peer.answer(kReadRequest, Bytes(kReadReply.begin() + 8, kReadReply.end()), 1);
+  StdCapture capture;
+  EXPECT_EQ(set_eepromRD_TTYS1(buf.data()), 1);
+  EXPECT_EQ(mac_hex(buf), kStoredBytes);
+  EXPECT_EQ(capture.out(), "");
+}
+
 // Whatever came is parsed: a key frame becomes a key, and the caller gets the
 // bytes of the last reply taken.
 TEST_F(MacRead, KeyFrameInsteadOfReplyGivesZeroAndThePreviousBytes) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -363,6 +364,113 @@ TEST(SimIntegration, Kind8EepromWriteReadsBack) {
   i = find(log, "cmd", "AA 20 82 02 01 A1", "EEPROM read request", i);
   i = find(log, "reply", "", "EEPROM read reply 0A 1B 2C 3D 4E 5F", i);
   EXPECT_GE(i, 0);
+}
+
+// Opens a pty whose far end front_sim is to serve as an existing device, the
+// way it serves an emulator's serial port.
+class PtyPair {
+ public:
+  PtyPair() {
+    // Close-on-exec: a front_sim that kept the master open would never see
+    // the hang-up.
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) slave_path_ = ptsname(master_);
+  }
+  ~PtyPair() { hang_up(); }
+  int master() const { return master_; }
+  const std::string &slave_path() const { return slave_path_; }
+  void hang_up() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+  // Reads from the master until `want` bytes came or 10 s passed.
+  std::string read_bytes(size_t want) {
+    std::string got;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < want && std::chrono::steady_clock::now() < until) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[64];
+      ssize_t n = read(master_, buf, std::min(sizeof buf, want - got.size()));
+      if (n > 0) got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+
+ private:
+  int master_ = -1;
+  std::string slave_path_;
+};
+
+TEST(SimIntegration, ServesAnExistingDeviceUntilItHangsUp) {
+  TempDir dir;
+  PtyPair pty;
+  ASSERT_FALSE(pty.slave_path().empty());
+  std::string script = dir.file("device.script", "remote CH_UP\nwait 30s\n");
+  std::string log_path = dir.file("device.log");
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    exec_target({FRONT_SIM_BINARY, "-b", "ZB50", "--device", pty.slave_path(), "--view", "lines", "-l", log_path,
+                 "-s", script});
+  }
+  // The key press and its release reach the far end as kind-7 frames.
+  EXPECT_EQ(pty.read_bytes(10), std::string("\x11\x05\x01\x0A\x21\x11\x05\x11\x0A\x31", 10));
+  // Two frames, the second once the first was taken: an idle line between
+  // them is no hang-up.
+  const unsigned char text[] = {0x24, 0x0E, 0x2D, 0x56, 0x46, 0x44, 0x20, 0x54, 0x45, 0x53, 0x54, 0x2D, 0x20, 0xEC};
+  const unsigned char led[] = {0x25, 0x04, 0x07, 0x30};
+  auto logged = [&](const std::string &what) {
+    for (int tries = 0; tries < 100 && read_file(log_path).find(what) == std::string::npos; ++tries) usleep(50000);
+  };
+  ASSERT_EQ(write(pty.master(), text, sizeof text), static_cast<ssize_t>(sizeof text));
+  logged("-VFD TEST-");
+  usleep(300000);
+  ASSERT_EQ(write(pty.master(), led, sizeof led), static_cast<ssize_t>(sizeof led));
+  logged("LED code 7");
+  pty.hang_up();
+  int status = 0;
+  for (int tries = 0; tries < 200 && waitpid(pid, &status, WNOHANG) == 0; ++tries) usleep(50000);
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "front_sim did not end when the line hung up";
+  }
+  // A hang-up in the middle of a script is a failed run.
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  auto log = parse_log(read_file(log_path));
+  int i = find(log, "start", "", "ZB50");
+  ASSERT_GE(i, 0);
+  EXPECT_NE(log[static_cast<size_t>(i)].meaning.find("device " + pty.slave_path()), std::string::npos);
+  i = find(log, "cmd", "24 0E 2D 56 46 44 20 54 45 53 54 2D 20 EC", "text \"-VFD TEST-\"", i);
+  i = find(log, "cmd", "25 04 07 30", "LED code 7", i);
+  i = find(log, "note", "", "the line hung up", i);
+  EXPECT_GE(i, 0);
+}
+
+TEST(SimIntegration, DeviceMustBeATerminalOfASerialKind) {
+  TempDir dir;
+  std::string plain = dir.file("plain", "not a terminal");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"-b", "ZB50", "--device", plain}, 3, "is not a terminal"},
+      {{"-b", "ZB50", "--device", dir.file("missing")}, 3, "cannot open"},
+      {{"-b", "ZB52S_S", "--device", "/dev/null"}, 2, "the infrared kinds use a FIFO"},
+      {{"-b", "ZB50", "--device"}, 2, "needs a value"},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> argv{FRONT_SIM_BINARY, "--view", "lines"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    RunResult r = run(argv, dir, std::chrono::seconds(20));
+    EXPECT_EQ(r.status, c.status) << c.args.back();
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace
