@@ -18,7 +18,9 @@ mount -t devtmpfs devtmpfs /dev 2>/dev/null
 mkdir -p /dev/pts
 mount -t devpts -o ptmxmode=0666,newinstance devpts /dev/pts
 [ -e /dev/ptmx ] || ln -s pts/ptmx /dev/ptmx
-mount -t tmpfs -o mode=1777 tmpfs /tmp
+# The initramfs is already in memory and writable: a tmpfs over /tmp would
+# hide the test programs when the build tree itself lives under /tmp.
+chmod 1777 /tmp
 export PATH=/usr/bin:/bin:/usr/sbin:/sbin HOME=/tmp
 unset FRONT_SERIAL_DEVICE FRONT_IR_DEVICE
 
