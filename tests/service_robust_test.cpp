@@ -170,7 +170,12 @@ TEST(ServiceRobust, SixtyFourClientsComeAndGoTheSeventeenthOnRefusedAndMemorySta
   EXPECT_NE(state.find("text=\"\""), std::string::npos) << "a departed client's text stayed: " << state;
   if (!FRONT_CROSSCOMPILING) {  // under the emulator the pid is the emulator's
     EXPECT_EQ(vm_kib(service, "VmData"), data);
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer's quarantine and shadow pages grow the resident set of
+    // a sanitized service with no allocation of its own; its VmData above
+    // still has to stay put.
     EXPECT_LE(vm_kib(service, "VmRSS") - rss, 8) << "resident memory grew over the churn";
+#endif
   }
   end_run(run);
 }
