@@ -162,7 +162,8 @@ TEST(ServiceRobust, SixtyFourClientsComeAndGoTheSeventeenthOnRefusedAndMemorySta
     }
   };
   churn(2);  // every slot used once: the tables are all touched
-  const long rss = vm_kib(service, "VmRSS"), data = vm_kib(service, "VmData");
+  [[maybe_unused]] const long rss = vm_kib(service, "VmRSS");
+  const long data = vm_kib(service, "VmData");
   churn(16);
   Client c(run.socket());
   const std::string state = c.ask("state");
