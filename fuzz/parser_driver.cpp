@@ -65,7 +65,8 @@ void drain(Dialect d) {
 // Key frames built from the input and sent in one read into an empty buffer
 // give their events exactly once, in order.
 void check_built_frames(Input &in, uint8_t header, Dialect d) {
-  if (gKbdLen != 0) return;
+  // Bytes still on the line would share the one read with the built frames.
+  if (gKbdLen != 0 || wire_unread() != 0) return;
   clear_key_events();
   const BuiltFrames built = build_key_frames(in, (header & kBuiltCountBits) + 1);
   if (built.frames.empty()) return;
