@@ -1,11 +1,8 @@
 // Effects of the received frames, in the order they were found.
-#include <cstring>
-
 #include "keys/dialect_plain_mode.h"
 #include "keys/dialect_plain_power.h"
 #include "keys/dialect_sync_rows.h"
 #include "keys/dialect_sync_status.h"
-#include "keys/event_queue.h"
 #include "keys/keys.h"
 #include "link/link.h"
 #include "link/protocol.h"
@@ -13,8 +10,6 @@
 #include "power/power.h"
 
 int32_t bSetFrontKey;
-uint8_t eeprom_ready;
-uint8_t eeprom_data[6];
 
 namespace {
 
@@ -28,7 +23,7 @@ uint32_t head_post = kNoHeadPost;
 
 void note_source(uint8_t source) { bSetFrontKey = source == keyscan::kSourceFront ? 1 : 0; }
 
-[[gnu::always_inline]] inline void post_press(const Found &f) {
+FRONT_HOT void post_press(const Found &f) {
   post_key_press(f.value, f.source == keyscan::kSourceFront ? kEventFrontPress : kEventRemotePress);
   note_source(f.source);
 }
@@ -77,18 +72,14 @@ void apply_mode_report(uint8_t mode) {
 void apply_status_frame() {
   const uint32_t posted_at = head_post;
   head_post = kNoHeadPost;
-  if (posted_at != kNoHeadPost && replace_newest_press(posted_at, pending_key)) return;
+  if (posted_at != kNoHeadPost &&
+      replace_newest_press(posted_at, static_cast<uint8_t>(keys[pending_key])))
+    return;
   post_remote_press(pending_key);
 }
 
-void apply_eeprom(const Found &f) {
-  if (f.bytes.size() < sizeof eeprom_data) return;
-  std::memcpy(eeprom_data, f.bytes.data(), sizeof eeprom_data);
-  eeprom_ready = 1;
-}
-
 // Inlined into each dialect's loop, as the scan is; the rarer effects stay calls.
-[[gnu::always_inline]] inline void apply_found(const Found &f) {
+FRONT_HOT void apply_found(const Found &f) {
   switch (f.is) {
     case FoundIs::key_press: post_press(f); return;
     case FoundIs::key_release: post_release(f); return;
@@ -99,7 +90,7 @@ void apply_eeprom(const Found &f) {
     case FoundIs::power_report: apply_power_report(f.value); return;
     case FoundIs::mode_report: apply_mode_report(f.value); return;
     case FoundIs::status_frame: apply_status_frame(); return;
-    case FoundIs::eeprom_data: apply_eeprom(f); return;
+    case FoundIs::eeprom_data: take_eeprom_reply(f.bytes); return;
     case FoundIs::nothing:
     case FoundIs::acknowledgement:
     case FoundIs::ignored:
@@ -108,7 +99,7 @@ void apply_eeprom(const Found &f) {
 }
 
 struct ApplyFound {
-  [[gnu::always_inline]] void operator()(const Found &f) const { apply_found(f); }
+  FRONT_HOT void operator()(const Found &f) const { apply_found(f); }
 };
 
 // The dialect scans are compiled here, beside the applier, so that its
@@ -129,10 +120,9 @@ void scan_and_apply(const keyscan::DialectIs dialect) {
 }  // namespace
 
 void process_kbdbuf() {
-  const keyscan::DialectIs dialect = keyscan::dialect_of(finfo.stb);
+  const keyscan::DialectIs dialect = keyscan::dialect_of(family());
   if (dialect == keyscan::DialectIs::none) {
-    report_to(stderr, "process_kbdbuf", 2702, "Can not support stb %d\n",
-              static_cast<int8_t>(finfo.stb));
+    report(site::kNoParser, "Can not support stb %d\n", static_cast<int8_t>(finfo.stb));
     return;
   }
   scan_and_apply(dialect);

@@ -41,8 +41,8 @@ struct PlainModeKeys {
     }
   }
 
-  static constexpr Site kUnknownMessage{nullptr, 0};
-  static constexpr Site kChecksumMessage{nullptr, 0};
+  static constexpr Site kUnknownMessage = site::kBareLine;
+  static constexpr Site kChecksumMessage = site::kBareLine;
 };
 
 }  // namespace keyscan

@@ -45,8 +45,8 @@ struct PlainPowerKeys {
     }
   }
 
-  static constexpr Site kUnknownMessage{nullptr, 0};
-  static constexpr Site kChecksumMessage{nullptr, 0};
+  static constexpr Site kUnknownMessage = site::kBareLine;
+  static constexpr Site kChecksumMessage = site::kBareLine;
 };
 
 }  // namespace keyscan

@@ -9,8 +9,6 @@ namespace keyscan {
 
 struct SyncKeyRows {
   enum Kind : uint8_t { kKey, kReboot, kIgnored };
-  // The message sites keep the names the box's logs have always shown.
-  static constexpr char kName[] = "process_kbdbuf_zb70";
   static constexpr int kPayload = 3;
 
   static Head classify(std::span<const uint8_t> held) {
@@ -27,7 +25,7 @@ struct SyncKeyRows {
   }
 
   static Found at_head(uint8_t kind, std::span<const uint8_t>) {
-    if (kind == kReboot) report_to(stderr, kName, 2020, "Do not support reboot command\n");
+    if (kind == kReboot) report(site::kRowsReboot, "Do not support reboot command\n");
     return found(FoundIs::nothing);
   }
 
@@ -38,8 +36,8 @@ struct SyncKeyRows {
     return found_bytes(FoundIs::code_row, frame.subspan(kPayload, frame.size() - kPayload - 1));
   }
 
-  static constexpr Site kUnknownMessage{kName, 2038};
-  static constexpr Site kChecksumMessage{kName, 2061};
+  static constexpr Site kUnknownMessage = site::kRowsUnknownHead;
+  static constexpr Site kChecksumMessage = site::kRowsChecksum;
 };
 
 }  // namespace keyscan

@@ -11,8 +11,6 @@ namespace keyscan {
 
 struct SyncStatusKeys {
   enum Kind : uint8_t { kKey, kStatus, kEeprom, kIgnored };
-  // The message site keeps the name the box's logs have always shown.
-  static constexpr char kName[] = "process_kbdbuf_zb40";
   static constexpr int kSourceByte = 3;
   static constexpr int kKeyByte = 4;
   static constexpr int kStatusByte = 3;
@@ -81,8 +79,8 @@ struct SyncStatusKeys {
     }
   }
 
-  static constexpr Site kUnknownMessage{nullptr, 0};
-  static constexpr Site kChecksumMessage{kName, 2576};
+  static constexpr Site kUnknownMessage = site::kBareLine;
+  static constexpr Site kChecksumMessage = site::kStatusChecksum;
 };
 
 }  // namespace keyscan

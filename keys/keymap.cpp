@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "keys/keys.h"
+#include "link/board.h"
 #include "link/report.h"
 
 uint32_t keys[256];
@@ -12,7 +13,7 @@ namespace {
 
 struct KeyPair {
   uint8_t raw;
-  uint32_t key;
+  uint8_t key;
 };
 
 // Front model 2, any board kind.
@@ -63,27 +64,25 @@ void init_keys() {
     return;
   }
   if (finfo.model != 1) {
-    report_to(stderr, "init_keys", 503, "Can not support front model %d\n",
-              static_cast<int8_t>(finfo.model));
+    report(site::kKeyMapModel, "Can not support front model %d\n", static_cast<int8_t>(finfo.model));
     return;
   }
-  switch (finfo.stb) {
-    case 3:
+  switch (board().keymap) {
+    case KeyMapIs::own_codes:
       for (uint8_t raw : kKind3Same) keys[raw] = raw;
       keys[kKind3Menu.raw] = kKind3Menu.key;
       return;
-    case 1: case 2:
+    case KeyMapIs::rows12:
       for (size_t raw = 0; raw < std::size(kKind12); ++raw) keys[raw] = kKind12[raw];
       return;
-    case 5: case 6:
+    case KeyMapIs::infrared:
       apply(kInfrared);
       return;
-    case 7: case 8:
+    case KeyMapIs::identity:
       for (size_t raw = 0; raw < std::size(keys); ++raw) keys[raw] = static_cast<uint32_t>(raw);
       return;
-    default:
-      report_to(stderr, "init_keys", 499, "Can not support stb %d\n",
-                static_cast<int8_t>(finfo.stb));
-      return;
+    case KeyMapIs::none:
+      break;
   }
+  report(site::kKeyMapKind, "Can not support stb %d\n", static_cast<int8_t>(finfo.stb));
 }

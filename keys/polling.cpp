@@ -53,7 +53,7 @@ void take_mode_report(uint8_t mode) {
 // Bytes behind a partial frame that the parser kept belong to it, whatever
 // they begin with (a UART read can end inside a frame).
 bool holds_partial_frame() {
-  return gKbdLen > 0 && keyscan::dialect_of(finfo.stb) != keyscan::DialectIs::none;
+  return gKbdLen > 0 && keyscan::dialect_of(family()) != keyscan::DialectIs::none;
 }
 
 // Reply by reply: the first byte names what follows, and the bytes behind
@@ -100,14 +100,12 @@ void keep_pace(const timespec &start) {
   if (left > 0) usleep(static_cast<useconds_t>(left));
 }
 
-// The oldest queued event, with its own event kind on kinds 7 and 8.
+// The oldest queued event, with its own event kind where the family reports kinds.
 int deliver() {
   const KeyEvent e = take_key_event();
   current_key = e.code;
-  switch (finfo.stb) {
-    case 7: case 8: return static_cast<uint16_t>((e.kind << 8) | e.code);
-    default: return e.code;
-  }
+  if (traits().events_carry_kind) return static_cast<uint16_t>((e.kind << 8) | e.code);
+  return e.code;
 }
 
 // Waits for the line and reads once what it has.
@@ -121,9 +119,9 @@ void read_line(const timespec &start) {
   const ssize_t n = read(front_fd, area.data(), area.size());
   if (n <= 0) {
     if (n < 0)
-      report_to(stdout, "MainGetKey", 2796, "keystatus < 0\n");
+      report_to(stdout, site::kPollFailed, "keystatus < 0\n");
     else
-      report_to(stdout, "MainGetKey", 2799, "no data\n");
+      report_to(stdout, site::kPollNoData, "no data\n");
     keep_pace(start);
     return;
   }
@@ -148,17 +146,8 @@ int MainGetKey() {
   return get_serial_key();
 }
 
-namespace {
-
-constexpr uint8_t kExitKind1 = 21;
-constexpr uint8_t kExitKeys[] = {18, 36};
-
-}  // namespace
-
 int is_exit_key(int key) {
   const uint8_t code = static_cast<uint8_t>(key);
-  switch (finfo.stb) {
-    case 1: return code == kExitKind1 ? 1 : 0;
-    default: return code == kExitKeys[0] || code == kExitKeys[1] ? 1 : 0;
-  }
+  const BoardKind &row = board();
+  return code == row.exit_keys[0] || code == row.exit_keys[1] ? 1 : 0;
 }

@@ -1,8 +1,6 @@
 // The scanner's loop and the pieces the dialects share.
 #include "keys/scan.h"
 
-#include <cstdio>
-
 #include "keys/keys.h"
 #include "link/link.h"
 #include "link/protocol.h"
@@ -29,20 +27,10 @@ bool summed_length(size_t length) {
 }  // namespace
 
 void report_unknown_head(const Site &site, uint8_t byte) {
-  if (site.op != nullptr) {
-    report_to(stderr, site.op, site.number, "??? unknown header(0x%02x) type. skip one byte\n", byte);
-    return;
-  }
-  std::fprintf(stderr, "??? unknown header(0x%02x) type. skip one byte\n", byte);
+  report(site, "??? unknown header(0x%02x) type. skip one byte\n", byte);
 }
 
-void report_checksum_error(const Site &site) {
-  if (site.op != nullptr) {
-    report_to(stderr, site.op, site.number, "checksum error\n");
-    return;
-  }
-  std::fprintf(stderr, "checksum error\n");
-}
+void report_checksum_error(const Site &site) { report(site, "checksum error\n"); }
 
 bool is_skip_byte(uint8_t byte) {
   for (uint8_t skip : proto::kSkipBytes)

@@ -7,7 +7,19 @@
 #include <span>
 
 #include "front_panel.h"
+#include "link/board.h"
 #include "link/received.h"
+#include "link/sites.h"
+
+// The scan of each dialect is compiled with its frame decoding and the
+// applier's work in place, a call per frame costing more than the work. A
+// build for size (the box's) leaves the choice to the compiler: there the
+// four copies of the loop would cost more bytes than the calls cost time.
+#ifdef __OPTIMIZE_SIZE__
+#define FRONT_HOT inline
+#else
+#define FRONT_HOT [[gnu::always_inline]] inline
+#endif
 
 namespace keyscan {
 
@@ -63,12 +75,9 @@ constexpr Found found_bytes(FoundIs is, std::span<const uint8_t> bytes) {
   return {is, 0, 0, bytes};
 }
 
-// Where a message is written from; a null op writes the bare line without
-// the "F_<op>:<number> " prefix, as the plain-frame dialects always did.
-struct Site {
-  const char *op;
-  int number;
-};
+// Where a message is written from (link/sites.h); site::kBareLine writes
+// the bare line without the "F_<op>:<number> " prefix, as the plain-frame
+// dialects always did.
 
 // A dialect is a type with four static operations and two message sites:
 //   Head classify(held)           looks at the held bytes (at least kHeadBytes)
@@ -100,7 +109,7 @@ class Scanner {
   Scanner &operator=(const Scanner &) = delete;
 
   // Inlined into the dialect's loop: a call per frame would cost more than the work.
-  [[gnu::always_inline]] Found next() {
+  FRONT_HOT Found next() {
     if (found_length_ != 0) {
       drop_received(found_length_);
       found_length_ = 0;
@@ -236,14 +245,16 @@ enum class DialectIs : uint8_t {
   plain_mode_keys,   // kind 7: keys under 0x11, mode reports
   sync_status_keys,  // kind 8: key events, status, EEPROM reply
 };
-constexpr DialectIs dialect_of(int stb) {
-  switch (stb) {
-    case 1: case 2: return DialectIs::sync_key_rows;
-    case 3: case 4: return DialectIs::plain_power_keys;
-    case 7: return DialectIs::plain_mode_keys;
-    case 8: return DialectIs::sync_status_keys;
-    default: return DialectIs::none;
+constexpr DialectIs dialect_of(Family family) {
+  switch (family) {
+    case Family::sync12: return DialectIs::sync_key_rows;
+    case Family::plain34: return DialectIs::plain_power_keys;
+    case Family::plain7: return DialectIs::plain_mode_keys;
+    case Family::sync8: return DialectIs::sync_status_keys;
+    case Family::none:
+    case Family::infrared: break;
   }
+  return DialectIs::none;
 }
 
 }  // namespace keyscan

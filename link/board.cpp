@@ -1,75 +1,98 @@
-// Board selection: what init_front derives from the front model and board kind.
-#include <cstdlib>
+// The board table and the facts of each frame family.
+#include "link/board.h"
 
-#include "keys/keys.h"
+#include <array>
+
 #include "link/link.h"
 #include "link/report.h"
+#include "link/sites.h"
 
 FrontInfo finfo;
 const char ir_device_path[] = "/dev/ir";
 const char serial_device_path[] = "/dev/ttyS1";
-const char *open_path;
 
 namespace {
 
 inline constexpr uint8_t kMinFrameShort = 4;
 inline constexpr uint8_t kMinFrameLong = 5;
 
-void choose_device(int model, int stb) {
+// Kind 1's remote has its own EXIT key; the others end on EXIT or BACK.
+inline constexpr uint8_t kExitKind1 = 21;
+inline constexpr uint8_t kExitKey = 18;
+inline constexpr uint8_t kBackKey = 36;
+
+//  kind  family             device            least frame     key map             exit keys
+constexpr std::array<BoardKind, 9> kBoards = {{
+    {0, Family::none,     DeviceIs::keep,     kMinFrameLong,  KeyMapIs::none,      {kExitKey, kBackKey}},
+    {1, Family::sync12,   DeviceIs::serial,   kMinFrameLong,  KeyMapIs::rows12,    {kExitKind1, kExitKind1}},
+    {2, Family::sync12,   DeviceIs::serial,   kMinFrameLong,  KeyMapIs::rows12,    {kExitKey, kBackKey}},
+    {3, Family::plain34,  DeviceIs::serial,   kMinFrameLong,  KeyMapIs::own_codes, {kExitKey, kBackKey}},
+    {4, Family::plain34,  DeviceIs::serial,   kMinFrameLong,  KeyMapIs::none,      {kExitKey, kBackKey}},
+    {5, Family::infrared, DeviceIs::infrared, kMinFrameLong,  KeyMapIs::infrared,  {kExitKey, kBackKey}},
+    {6, Family::infrared, DeviceIs::infrared, kMinFrameLong,  KeyMapIs::infrared,  {kExitKey, kBackKey}},
+    {7, Family::plain7,   DeviceIs::serial,   kMinFrameShort, KeyMapIs::identity,  {kExitKey, kBackKey}},
+    {8, Family::sync8,    DeviceIs::serial,   kMinFrameLong,  KeyMapIs::identity,  {kExitKey, kBackKey}},
+}};
+
+// 9600 8O1 for the plain controllers, 19200 8N1 for kind 8, and for kinds 1
+// and 2 a fresh 19200 8N2 that ignores the modem lines.
+constexpr LineSettings kPlainLine{LineStyle::raw, B9600, CS8 | PARENB | PARODD, 0};
+constexpr LineSettings kSync8Line{LineStyle::raw, B19200, CS8, PARENB | PARODD};
+constexpr LineSettings kSync12Line{LineStyle::replace, B19200, CS8 | CSTOPB | CREAD | CLOCAL, 0};
+constexpr LineSettings kNoLine{LineStyle::keep, 0, 0, 0};
+
+// Indexed by Family.
+//  frames         sums all  line         key heads          carry kind  skip init  identifies
+constexpr std::array<FamilyTraits, kFamilyCount> kFamilies = {{
+    {Frames::none,  false, kNoLine,     KeyHeads::plain,   false, false, false},  // none
+    {Frames::plain, false, kPlainLine,  KeyHeads::plain34, false, false, false},  // plain34
+    {Frames::plain, true,  kPlainLine,  KeyHeads::plain,   true,  true,  true},   // plain7
+    {Frames::sync,  false, kSync12Line, KeyHeads::sync,    false, false, false},  // sync12
+    {Frames::sync,  false, kSync8Line,  KeyHeads::sync,    true,  true,  true},   // sync8
+    {Frames::none,  false, kNoLine,     KeyHeads::plain,   false, false, false},  // infrared
+}};
+
+static_assert([] {
+  for (size_t i = 0; i < kBoards.size(); ++i)
+    if (kBoards[i].stb != i) return false;
+  return true;
+}());
+
+const char *device_path(DeviceIs device) {
+  switch (device) {
+    case DeviceIs::serial: return serial_device_path;
+    case DeviceIs::infrared: return ir_device_path;
+    case DeviceIs::keep: break;
+  }
+  return finfo.path;
+}
+
+}  // namespace
+
+const BoardKind &board_of(int stb) {
+  return stb > 0 && static_cast<size_t>(stb) < kBoards.size() ? kBoards[stb] : kBoards[0];
+}
+
+const BoardKind &board() { return board_of(finfo.stb); }
+
+const FamilyTraits &traits() { return kFamilies[static_cast<size_t>(board().family)]; }
+
+// Front model 2 is the same panel on every kind: serial, short frames.
+void choose_board(int model, int stb) {
+  finfo.model = static_cast<uint8_t>(model);
+  finfo.stb = static_cast<uint8_t>(stb);
   switch (model) {
     case 2:
       finfo.min_frame = kMinFrameShort;
       finfo.path = serial_device_path;
       return;
-    case 1:
-      finfo.min_frame = kMinFrameLong;
-      switch (stb) {
-        case 1: case 2: case 3: case 4: case 8:
-          finfo.path = serial_device_path;
-          return;
-        case 7:
-          finfo.path = serial_device_path;
-          finfo.min_frame = kMinFrameShort;
-          return;
-        case 5: case 6:
-          finfo.path = ir_device_path;
-          return;
-        default:
-          return;  // no device: the previous path stays
-      }
+    case 1: {
+      const BoardKind &row = board_of(finfo.stb);
+      finfo.min_frame = row.min_frame;
+      finfo.path = device_path(row.device);
+      return;
+    }
     default:
-      report_to(stderr, "init_front", 1254, "Unknown front model\n");
+      report(site::kUnknownFrontModel, "Unknown front model\n");
   }
-}
-
-// A lab bench or a test names another device in place of the box's own.
-const char *device_override() {
-  if (finfo.path == nullptr) return nullptr;
-  const char *name = std::getenv(finfo.path == ir_device_path ? "FRONT_IR_DEVICE"
-                                                              : "FRONT_SERIAL_DEVICE");
-  return name != nullptr && name[0] != '\0' ? name : finfo.path;
-}
-
-}  // namespace
-
-// A second call replaces the first device: it is closed first, its line
-// given back its own settings, so that the new open saves those and not the
-// raw ones, and no descriptor is left behind.
-int init_front(int model, int stb, int skip_init) {
-  frontdev_close();
-  finfo.model = static_cast<uint8_t>(model);
-  finfo.stb = static_cast<uint8_t>(stb);
-  finfo.skip_init = static_cast<int8_t>(skip_init);
-  choose_device(model, stb);
-  open_path = device_override();
-  init_keys();
-  if (frontdev_open() < 0) {
-    frontdev_close();
-    return 1;
-  }
-  maxSock = front_fd;
-  if (on_ir_path()) return 1;  // the infrared driver needs no start-up
-  run_startup();
-  clear_front_display();
-  return 1;
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "link/link.h"
@@ -22,33 +23,11 @@ namespace {
 termios saved_term;
 termios front_term;
 
-enum class LineStyle { Keep, Raw, Replace };
-
-struct LineSettings {
-  LineStyle style;
-  speed_t speed;
-  tcflag_t cflag_set;
-  tcflag_t cflag_clear;
-};
-
-constexpr LineSettings line_settings(uint8_t stb) {
-  switch (stb) {
-    case 3: case 4: case 7:
-      return {LineStyle::Raw, B9600, CS8 | PARENB | PARODD, 0};
-    case 8:
-      return {LineStyle::Raw, B19200, CS8, PARENB | PARODD};
-    case 1: case 2:
-      return {LineStyle::Replace, B19200, CS8 | CSTOPB | CREAD | CLOCAL, 0};
-    default:
-      return {LineStyle::Keep, 0, 0, 0};
-  }
-}
-
 constexpr tcflag_t kLocalCleared = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN | ECHOPRT;
 
 void apply_line_settings(termios &t, const LineSettings &s) {
   switch (s.style) {
-    case LineStyle::Raw:
+    case LineStyle::raw:
       cfmakeraw(&t);
       cfsetispeed(&t, s.speed);
       cfsetospeed(&t, s.speed);
@@ -58,7 +37,7 @@ void apply_line_settings(termios &t, const LineSettings &s) {
       t.c_cc[VMIN] = 0;
       t.c_cc[VTIME] = 0;
       return;
-    case LineStyle::Replace:
+    case LineStyle::replace:
       // Nothing is kept from the port: these controllers need two stop bits
       // and a receiver that ignores the modem lines.
       std::memset(&t, 0, sizeof t);
@@ -66,7 +45,7 @@ void apply_line_settings(termios &t, const LineSettings &s) {
       t.c_cflag = s.speed | s.cflag_set;
       t.c_cc[VMIN] = 1;
       return;
-    case LineStyle::Keep:
+    case LineStyle::keep:
       std::printf("finfo.stb not vaild\n");
       return;
   }
@@ -96,7 +75,22 @@ size_t format_signal_line(char *out, int sig) {
 
 }  // namespace
 
+const char *open_path;
+
 bool on_ir_path() { return finfo.path == ir_device_path; }
+
+// A lab bench or a test names another device in place of the box's own.
+const char *device_override() {
+  if (finfo.path == nullptr) return nullptr;
+  const char *name = std::getenv(on_ir_path() ? "FRONT_IR_DEVICE" : "FRONT_SERIAL_DEVICE");
+  return name != nullptr && name[0] != '\0' ? name : finfo.path;
+}
+
+void register_descriptor() {
+  FD_ZERO(&fdset);
+  FD_ZERO(&rset);
+  FD_SET(front_fd, &fdset);
+}
 
 void on_signal(int sig) {
   char line[48];
@@ -151,7 +145,7 @@ int open_infrared(const char *path) {
 // and hand them back as the controller's replies.
 bool refuse_non_terminal(const char *path) {
   if (isatty(front_fd)) return false;
-  report_to(stderr, "frontdev_open", 525, "Not a terminal: %s\n", path);
+  report(site::kNotTerminal, "Not a terminal: %s\n", path);
   close(front_fd);
   front_fd = -1;
   return true;
@@ -164,13 +158,13 @@ int frontdev_open() {
   if (on_ir_path()) return open_infrared(path);
   front_fd = open_device(open_path, kSerialFlags);
   if (front_fd < 0 || refuse_non_terminal(path)) {
-    report_to(stderr, "frontdev_open", 524, "Fail to open the front device(%s)\n", path);
+    report(site::kOpenFailed, "Fail to open the front device(%s)\n", path);
     return -1;
   }
   tcgetattr(front_fd, &saved_term);
   line_saved = true;
   front_term = saved_term;
-  apply_line_settings(front_term, line_settings(finfo.stb));
+  apply_line_settings(front_term, traits().line);
   tcsetattr(front_fd, TCSANOW, &front_term);
   tcflush(front_fd, TCIOFLUSH);
   clear_received();

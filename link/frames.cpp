@@ -16,23 +16,9 @@ constexpr useconds_t kFramePause = 10000;
 constexpr int kPlainHeader = 2;  // command and length before the arguments
 constexpr size_t kPlainMax = proto::kPlainFrameMax;
 
-bool speaks_plain(uint8_t stb) {
-  switch (stb) {
-    case 3: case 4: case 7: return true;
-    default: return false;
-  }
-}
-
-bool speaks_sync(uint8_t stb) {
-  switch (stb) {
-    case 1: case 2: case 8: return true;
-    default: return false;
-  }
-}
-
 // Kinds 3 and 4 checksum only the frame lengths their firmware takes.
-bool checksummed(uint8_t stb, uint8_t length) {
-  if (stb == 7) return true;
+bool checksummed(uint8_t length) {
+  if (traits().sums_every_length) return true;
   switch (length) {
     case 4: case 7: case 8: case 9: return true;
     default: return false;
@@ -42,15 +28,15 @@ bool checksummed(uint8_t stb, uint8_t length) {
 }  // namespace
 
 int frontdev_write(std::span<uint8_t> frame) {
-  if (!speaks_plain(finfo.stb)) {
-    report_to(stderr, "frontdev_write", 690, "This stb is not support\n");
+  if (traits().frames != Frames::plain) {
+    report(site::kPlainRefused, "This stb is not support\n");
     return 0;
   }
   const uint8_t n = frame.size() > 1 ? frame[1] : 0;
   if (n < 3 || n > frame.size()) return -1;  // a frame that cannot be: nothing goes out
   frame[n - 1] = 0;
   usleep(kFramePause);
-  if (checksummed(finfo.stb, n)) {
+  if (checksummed(n)) {
     uint8_t sum = 0;
     for (size_t i = 0; i + 1 < n; ++i) sum = static_cast<uint8_t>(sum + frame[i]);
     frame[n - 1] = sum;
@@ -58,7 +44,7 @@ int frontdev_write(std::span<uint8_t> frame) {
   const ssize_t written = write(front_fd, frame.data(), n);
   if (written < 0) {
     if (errno == EINTR || errno == EAGAIN) {
-      report_to(stderr, "frontdev_write", 671, "EINTR or EAGAIN error in IR_REM.\n");
+      report(site::kPlainInterrupted, "EINTR or EAGAIN error in IR_REM.\n");
       return 0;
     }
     return -1;
@@ -68,8 +54,8 @@ int frontdev_write(std::span<uint8_t> frame) {
 }
 
 int send_varnok_cmd(unsigned group, std::span<const uint8_t> payload) {
-  if (!speaks_sync(finfo.stb)) {
-    report_to(stderr, "send_varnok_cmd", 706, "This stb is not support\n");
+  if (traits().frames != Frames::sync) {
+    report(site::kSyncRefused, "This stb is not support\n");
     return 0;
   }
   const size_t length = payload.size() > proto::kMaxPayload ? proto::kMaxPayload : payload.size();
@@ -96,13 +82,20 @@ int send_plain(uint8_t command, std::span<const uint8_t> args) {
   return frontdev_write(frame);
 }
 
-void send_plain_reported(const char *op, int number, uint8_t command,
-                         std::span<const uint8_t> args) {
-  if (send_plain(command, args) < 0) report_write_failure(op, number);
+void send_plain_reported(const Site &site, uint8_t command, std::span<const uint8_t> args) {
+  if (send_plain(command, args) < 0) report_write_failure(site);
 }
 
-void send_sync_reported(const char *op, int number, unsigned group,
-                        std::span<const uint8_t> payload) {
-  if (send_varnok_cmd(group, payload) != static_cast<int>(payload.size()))
-    report_fip_failure(op, number);
+void send_sync_reported(const Site &site, unsigned group, std::span<const uint8_t> payload) {
+  if (send_varnok_cmd(group, payload) != static_cast<int>(payload.size())) report_fip_failure(site);
+}
+
+void send_plain_code_reported(const Site &site, uint8_t command, uint8_t code) {
+  const uint8_t args[] = {code};
+  send_plain_reported(site, command, args);
+}
+
+void send_sync_code_reported(const Site &site, unsigned group, uint8_t code) {
+  const uint8_t payload[] = {code};
+  send_sync_reported(site, group, payload);
 }

@@ -1,12 +1,14 @@
-// Internal interface of the front link: device channel, frame writers,
-// replies and start-up.
+// Internal interface of the front link: device channel, frame writers and
+// replies. The ground floor: it uses nothing of the floors above.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 #include "front_panel.h"
+#include "link/board.h"
 #include "link/received.h"
+#include "link/sites.h"
 
 extern int front_fd;                     // the open device, -1 while none
 extern const char ir_device_path[];      // "/dev/ir"
@@ -18,6 +20,9 @@ int frontdev_open();
 void install_signal_handlers();
 void on_signal(int sig);
 bool on_ir_path();
+// The path to open: finfo.path, or the override a lab bench or a test names.
+const char *device_override();
+void register_descriptor();
 
 // Frame writers: the only code that knows the frame layouts.
 // frontdev_write completes the plain frame in place (checksum at frame[frame[1]-1]).
@@ -26,32 +31,19 @@ int send_varnok_cmd(unsigned group, std::span<const uint8_t> payload);
 // Builds command, length, args, checksum in a local buffer and writes it.
 int send_plain(uint8_t command, std::span<const uint8_t> args);
 
-// Wrappers that report a failure with the caller's name and number.
-void send_plain_reported(const char *op, int number, uint8_t command,
-                         std::span<const uint8_t> args);
-void send_sync_reported(const char *op, int number, unsigned group,
-                        std::span<const uint8_t> payload);
+// Wrappers that report a failure at the caller's site.
+void send_plain_reported(const Site &site, uint8_t command, std::span<const uint8_t> args);
+void send_sync_reported(const Site &site, unsigned group, std::span<const uint8_t> payload);
 
 // Most requests carry a single code byte.
 inline int send_plain_code(uint8_t command, uint8_t code) {
   const uint8_t args[] = {code};
   return send_plain(command, args);
 }
-inline void send_plain_code_reported(const char *op, int number, uint8_t command, uint8_t code) {
-  const uint8_t args[] = {code};
-  send_plain_reported(op, number, command, args);
-}
-inline void send_sync_code_reported(const char *op, int number, unsigned group, uint8_t code) {
-  const uint8_t payload[] = {code};
-  send_sync_reported(op, number, group, payload);
-}
+void send_plain_code_reported(const Site &site, uint8_t command, uint8_t code);
+void send_sync_code_reported(const Site &site, unsigned group, uint8_t code);
 
 // Replies shared by frontdev_ack and the key poller.
 void report_ack_status(uint8_t status);
 void report_identity(std::span<const uint8_t> reply);
 void report_devices(uint8_t bits);
-
-// Start-up.
-void register_descriptor();
-void run_startup();
-void clear_front_display();

@@ -18,8 +18,6 @@
 namespace {
 
 constexpr char kDefaultDir[] = "/tmp";
-constexpr char kOp[] = "touch_marker";
-constexpr int kNumber = 760;
 constexpr mode_t kMode = 0644;
 
 // O_NONBLOCK: a FIFO planted under the name must not hold the library until
@@ -27,7 +25,7 @@ constexpr mode_t kMode = 0644;
 constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 void refuse(const char *path, const char *reason) {
-  report_to(stderr, kOp, kNumber, "Can not create marker %s: %s\n", path, reason);
+  report(site::kMarker, "Can not create marker %s: %s\n", path, reason);
 }
 
 const char *open_failure(int error) {

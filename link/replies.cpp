@@ -102,7 +102,7 @@ int frontdev_read() {
   const ssize_t n = read(front_fd, area, received_room());
   if (n < 0) {
     if (errno == EINTR || errno == EAGAIN) {
-      report_to(stderr, "frontdev_read", 778, "EINTR or EAGAIN error in IR_REM\n");
+      report(site::kReadInterrupted, "EINTR or EAGAIN error in IR_REM\n");
       return 0;
     }
     return -1;
@@ -119,7 +119,7 @@ int frontdev_ack() {
   timeval wait{0, kAckWaitUs};
   if (select(front_fd + 1, &rset, nullptr, nullptr, &wait) > 0 && FD_ISSET(front_fd, &rset)) {
     if (read(front_fd, reply.data(), reply.size()) < 0 && (errno == EINTR || errno == EAGAIN)) {
-      report_to(stderr, "frontdev_ack", 828, "EINTR or EAGAIN error in IR_REM\n");
+      report(site::kAckInterrupted, "EINTR or EAGAIN error in IR_REM\n");
       reply.fill(0);
     }
   }
@@ -140,36 +140,33 @@ namespace {
 
 // Kind 7 asks with a plain frame and may wait; kind 8 asks with a
 // synchronised frame and never waits, its answer reaching the key parser.
-int identification_request(uint8_t command, unsigned group, int wait, const char *op,
-                           int plain_number, int sync_number) {
-  switch (finfo.stb) {
-    case 7:
-      send_plain_reported(op, plain_number, command, {});
-      return wait != 0 ? frontdev_ack() : 0;
-    case 8:
-      send_sync_code_reported(op, sync_number, group, proto::kQuery);
-      return 1;
-    default:
-      return 0;
+int identification_request(uint8_t command, unsigned group, int wait, const Site &plain,
+                           const Site &sync) {
+  if (!traits().identifies) return 0;
+  if (traits().frames == Frames::plain) {
+    send_plain_reported(plain, command, {});
+    return wait != 0 ? frontdev_ack() : 0;
   }
+  send_sync_code_reported(sync, group, proto::kQuery);
+  return 1;
 }
 
 }  // namespace
 
 int front_version_check(int wait) {
-  return identification_request(proto::kCmdVersion, proto::kGroupIcons, wait,
-                                "front_version_check", 3334, 3351);
+  return identification_request(proto::kCmdVersion, proto::kGroupIcons, wait, site::kVersionPlain,
+                                site::kVersionSync);
 }
 
 int front_device_check(int wait) {
   return identification_request(proto::kCmdDevices, proto::kGroupDevices, wait,
-                                "front_device_check", 3369, 3387);
+                                site::kDevicesPlain, site::kDevicesSync);
 }
 
 void get_board_status_zb50() {
-  send_plain_reported("get_board_status_zb50", 943, proto::kCmdDevices, {});
+  send_plain_reported(site::kBoardStatusPlain, proto::kCmdDevices, {});
 }
 
 void get_board_status_zb40() {
-  send_sync_code_reported("get_board_status_zb40", 959, proto::kGroupDevices, proto::kQuery);
+  send_sync_code_reported(site::kBoardStatusSync, proto::kGroupDevices, proto::kQuery);
 }

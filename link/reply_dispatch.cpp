@@ -24,16 +24,14 @@ ReplyIs plain34_key_data(uint8_t head, uint8_t status) {
   }
 }
 
-// Where each board kind's key frames begin, beside the plain replies.
+// Where each family's key frames begin, beside the plain replies.
 ReplyIs key_data_of(uint8_t head, uint8_t status) {
-  switch (finfo.stb) {
-    case 1: case 2: case 8:
-      return head == proto::kSync ? ReplyIs::key_data : ReplyIs::unknown;
-    case 3: case 4:
-      return plain34_key_data(head, status);
-    default:
-      return ReplyIs::unknown;
+  switch (traits().key_heads) {
+    case KeyHeads::sync: return head == proto::kSync ? ReplyIs::key_data : ReplyIs::unknown;
+    case KeyHeads::plain34: return plain34_key_data(head, status);
+    case KeyHeads::plain: break;
   }
+  return ReplyIs::unknown;
 }
 
 ReplyIs plain_reply(uint8_t head) {

@@ -2,10 +2,26 @@
 
 #include <cstdarg>
 
-void report_to(FILE *stream, const char *op, int number, const char *format, ...) {
-  std::fprintf(stream, "F_%s:%d ", op, number);
+namespace {
+
+// A site without an operation prints the bare line.
+void vreport(FILE *stream, const Site &site, const char *format, va_list args) {
+  if (site.op != nullptr) std::fprintf(stream, "F_%s:%d ", site.op, site.number);
+  std::vfprintf(stream, format, args);
+}
+
+}  // namespace
+
+void report_to(FILE *stream, const Site &site, const char *format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stream, format, args);
+  vreport(stream, site, format, args);
+  va_end(args);
+}
+
+void report(const Site &site, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vreport(stderr, site, format, args);
   va_end(args);
 }

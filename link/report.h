@@ -1,23 +1,24 @@
-// The library's one way to report: "F_<operation>:<number> <message>".
+// The library's one way to report: "F_<operation>:<number> <message>", the
+// site taken from the table of link/sites.h.
 #pragma once
 
 #include <cstdio>
 
-void report_to(FILE *stream, const char *op, int number, const char *format, ...)
-    __attribute__((format(printf, 4, 5)));
+#include "link/sites.h"
 
-inline void report_write_failure(const char *op, int number) {
-  report_to(stderr, op, number, "Can not write front device\n");
-}
+void report_to(FILE *stream, const Site &site, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+// On standard error, where nearly every report goes.
+void report(const Site &site, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-inline void report_fip_failure(const char *op, int number) {
-  report_to(stderr, op, number, "fail to send fip message\n");
-}
+inline void report_write_failure(const Site &site) { report(site, "Can not write front device\n"); }
+
+inline void report_fip_failure(const Site &site) { report(site, "fail to send fip message\n"); }
 
 // A null pointer sends nothing: reported with the operation's name, and the
 // caller returns.
-inline bool reject_null(const void *pointer, const char *op, int number) {
+inline bool reject_null(const void *pointer, const Site &site) {
   if (pointer != nullptr) return false;
-  report_to(stderr, op, number, "Null pointer\n");
+  report(site, "Null pointer\n");
   return true;
 }

@@ -1,8 +1,6 @@
 // Indicators: the timer display, the LEDs and the mute indication.
 #include <cstdint>
 
-#include "link/link.h"
-#include "link/protocol.h"
 #include "panel/panel.h"
 
 unsigned char led_timer_packet[4];
@@ -37,75 +35,35 @@ void set_timer_display_off() { indicator_off(proto::kIndicatorTimer); }
 void set_green_led_on() { indicator_on(proto::kIndicatorGreen); }
 void set_green_led_off() { indicator_off(proto::kIndicatorGreen); }
 
-// Kind 7 drives its red LED through the LED command, not the packet.
+// A family with a red LED of its own drives it; the others set the packet's bit.
 void set_red_led_on() {
-  switch (finfo.stb) {
-    case 7:
-      send_plain_code_reported(__func__, 1727, proto::kCmdLed, proto::kLedRed);
-      return;
-    default:
-      indicator_on(proto::kIndicatorRed);
-      return;
+  if (const auto red = panel_ops().red_led) {
+    red(true);
+    return;
   }
+  indicator_on(proto::kIndicatorRed);
 }
 
 void set_red_led_off() {
-  switch (finfo.stb) {
-    case 7:
-      send_plain_code_reported(__func__, 1751, proto::kCmdLed, proto::kLedOff);
-      return;
-    default:
-      indicator_off(proto::kIndicatorRed);
-      return;
+  if (const auto red = panel_ops().red_led) {
+    red(false);
+    return;
   }
+  indicator_off(proto::kIndicatorRed);
 }
 
 void led_onoff(int on) {
-  switch (finfo.stb) {
-    case 7:
-      send_plain_code_reported(__func__, 3277, proto::kCmdLed, on != 0 ? proto::kLedOn : proto::kLedOff);
-      return;
-    default:
-      return;
-  }
+  if (const auto op = panel_ops().led_onoff) op(on);
 }
 
-// The code's meaning is the controller's business; it is passed on unchanged.
 void front_led_control(int code) {
-  switch (finfo.stb) {
-    case 7:
-      send_plain_code_reported(__func__, 3410, proto::kCmdLed, low_byte(code));
-      return;
-    case 8: {
-      const uint8_t payload[] = {proto::kCtlLed, low_byte(code)};
-      print_payload(payload);
-      send_sync_reported(__func__, 3438, proto::kGroupControl8, payload);
-      return;
-    }
-    default:
-      return;
-  }
+  if (const auto op = panel_ops().led_control) op(code);
 }
 
 void mute_control(int value) {
-  switch (finfo.stb) {
-    case 7:
-      send_plain_code_reported(__func__, 3082, proto::kCmdMute, low_byte(value));
-      return;
-    case 8:
-      send_control8(__func__, 3099, proto::kCtlMute, value);
-      return;
-    default:
-      return;
-  }
+  if (const auto op = panel_ops().mute) op(value);
 }
 
 void front_mute_control(int on) {
-  switch (finfo.stb) {
-    case 7:
-      send_plain_code_reported(__func__, 3461, proto::kCmdMute, on != 0 ? proto::kMuteOn : proto::kMuteOff);
-      return;
-    default:
-      return;
-  }
+  if (const auto op = panel_ops().front_mute) op(on);
 }

@@ -1,75 +1,22 @@
-// Internal interface of panel output: the segment font of the kind-8 display
-// and the small frame builders the panel operations share.
+// Internal interface of panel output: the operations that differ by frame
+// family, one table per family, and the small frame builders they share.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <span>
 
 #include "link/link.h"
 #include "link/protocol.h"
-
-// The kind-8 seven-segment display. One bit per segment, lit where the bit
-// is 0, so 0xFF leaves a position dark:
-//
-//        a            bit 0  a  top bar
-//      -----          bit 1  b  upper right
-//     |     |         bit 2  c  lower right
-//   f |     | b       bit 3  d  bottom bar
-//     |  g  |         bit 4  e  lower left
-//      -----          bit 5  f  upper left
-//     |     |         bit 6  g  middle bar
-//   e |     | c       bit 7  p  point (no pattern lights it)
-//     |     |
-//      -----  o p
-//        d
-//
-// Indexed by the character minus '0', from '0' to 'z'. The patterns are the
-// controller's own: some of them (the "1" on the left-hand segments, "M"
-// equal to "N") only read right on the panel itself.
-inline constexpr char kFontFirst = '0';
-inline constexpr char kFontLast = 'z';
-inline constexpr uint8_t kSegmentsDark = 0xFF;
-
-inline constexpr std::array<uint8_t, kFontLast - kFontFirst + 1> segment_font = {
-    // 0     1     2     3     4     5     6     7     8     9
-    0xC0, 0xCF, 0xA4, 0xB0, 0x99, 0x92, 0x82, 0xD8, 0x80, 0x98,
-    // :     ;     <     =     >     ?     @
-    0xFF, 0xFF, 0xBF, 0xB7, 0xFF, 0xFF, 0xFF,
-    // A     B     C     D     E     F     G     H     I     J     K     L     M
-    0x88, 0x83, 0xC6, 0xA1, 0x86, 0x8E, 0x82, 0x89, 0xF9, 0xE1, 0x8F, 0xC7, 0xC8,
-    // N     O     P     Q     R     S     T     U     V     W     X     Y     Z
-    0xC8, 0xC0, 0x8C, 0x98, 0x88, 0x92, 0xCE, 0xC1, 0xC1, 0xC1, 0x89, 0x99, 0xA4,
-    // [     \     ]     ^     _     `
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    // a     b     c     d     e     f     g     h     i     j     k     l     m
-    0x88, 0x83, 0xA7, 0xA1, 0x86, 0x8E, 0x90, 0x8B, 0xF9, 0xE1, 0x8F, 0xC7, 0xAB,
-    // n     o     p     q     r     s     t     u     v     w     x     y     z
-    0xAB, 0xA3, 0x8C, 0x98, 0xAF, 0x92, 0x87, 0xE3, 0xE3, 0xE3, 0x89, 0x99, 0xA4,
-};
-static_assert(segment_font.size() == 75);
-
-// The minus sign lies below the font; it borrows the entry of '<', the
-// middle bar alone.
-inline constexpr int kMinusGlyph = '<' - kFontFirst;
-
-constexpr uint8_t segment_pattern(unsigned char c) {
-  if (c == '-') return segment_font[kMinusGlyph];
-  if (c < kFontFirst || c > kFontLast) return kSegmentsDark;
-  return segment_font[c - kFontFirst];
-}
-
-static_assert(segment_pattern('-') == 0xBF);
-static_assert(segment_pattern(' ') == kSegmentsDark);
+#include "link/report.h"
 
 // Integer arguments reach the controller as their low 8 bits.
 constexpr uint8_t low_byte(int value) { return static_cast<uint8_t>(value); }
 
 // Kind 7: a display control, a sub-command of kCmdDisplay and its value.
-inline void send_display_control(const char *op, int number, uint8_t sub, int value) {
+inline void send_display_control(const Site &site, uint8_t sub, int value) {
   const uint8_t args[] = {sub, low_byte(value)};
-  send_plain_reported(op, number, proto::kCmdDisplay, args);
+  send_plain_reported(site, proto::kCmdDisplay, args);
 }
 
 // Kind 8 logs its text and LED payloads on the console, one line per byte,
@@ -80,7 +27,43 @@ inline void print_payload(std::span<const uint8_t> payload) {
 }
 
 // Kind 8: a control of kGroupControl8, a selector and its value.
-inline void send_control8(const char *op, int number, uint8_t selector, int value) {
+inline void send_control8(const Site &site, uint8_t selector, int value) {
   const uint8_t payload[] = {selector, low_byte(value)};
-  send_sync_reported(op, number, proto::kGroupControl8, payload);
+  send_sync_reported(site, proto::kGroupControl8, payload);
 }
+
+// What a family does for each panel operation. A null entry: the family has
+// nothing of its own there, and the public operation does what it does for
+// every family (often nothing, sometimes a refusal, sometimes a frame the
+// writer refuses for the families that do not speak it).
+struct PanelOps {
+  void (*show_text)(const char *text) = nullptr;
+  void (*show_channel)(uint32_t channel) = nullptr;
+  void (*network_icon)(int state) = nullptr;
+  void (*action_icon)(int type) = nullptr;
+  void (*red_led)(bool on) = nullptr;
+  void (*led_onoff)(int on) = nullptr;
+  void (*led_control)(int code) = nullptr;
+  void (*mute)(int value) = nullptr;
+  void (*front_mute)(int on) = nullptr;
+  void (*all_segments)(int on) = nullptr;
+  void (*segment_all)(int on) = nullptr;
+  void (*display_onoff)(int on) = nullptr;
+  void (*brightness)(int level) = nullptr;
+  void (*clock)(int value) = nullptr;
+  void (*cg_ram)(int index, const unsigned char *pattern) = nullptr;
+  void (*fan)(int value) = nullptr;
+  void (*motion_icon)(int value) = nullptr;
+  void (*motion_enable)(int enable) = nullptr;
+  void (*icon_map)(int map) = nullptr;
+  void (*motion_select)(int icon) = nullptr;
+  void (*icon_speed)(int speed) = nullptr;
+};
+
+extern const PanelOps plain34_panel;
+extern const PanelOps plain7_panel;
+extern const PanelOps sync12_panel;
+extern const PanelOps sync8_panel;
+
+// The table of the board's family.
+const PanelOps &panel_ops();

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "panel/panel.h"
+#include "panel/segment_font.h"
 #include "panel_helpers.h"
 
 using panel_test::Board;

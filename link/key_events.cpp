@@ -1,6 +1,6 @@
-// The key event queue between the receive path and MainGetKey.
-#include "keys/event_queue.h"
-#include "keys/keys.h"
+#include "link/key_events.h"
+
+#include "link/board.h"
 
 uint8_t pending_key;
 int32_t key_ready;
@@ -16,16 +16,11 @@ void sync_ready() { key_ready = key_ring.count > 0 ? 1 : 0; }
 // the code of the last key posted.
 void post_release(uint8_t kind) {
   key_event = kind;
-  switch (finfo.stb) {
-    case 7: case 8: enqueue_key_event(pending_key, kind); return;
-    default: return;
-  }
+  if (traits().events_carry_kind) enqueue_key_event(pending_key, kind);
 }
 
 }  // namespace
 
-void post_remote_press(uint8_t raw) { post_key_press(raw, kEventRemotePress); }
-void post_front_press(uint8_t raw) { post_key_press(raw, kEventFrontPress); }
 void post_remote_release() { post_release(kEventRemoteRelease); }
 void post_front_release() { post_release(kEventFrontRelease); }
 
@@ -40,10 +35,9 @@ void store_pending_code(uint8_t code) { pending_key = code; }
 
 uint32_t key_posts() { return key_ring.posts; }
 
-bool replace_newest_press(uint32_t posted_at, uint8_t raw) {
+bool replace_newest_press(uint32_t posted_at, uint8_t code) {
   KeyEventRing &r = key_ring;
   if (posted_at != r.posts || r.count == 0 || !r.newest_queued) return false;
-  const uint8_t code = static_cast<uint8_t>(keys[raw]);
   r.events[(r.first + r.count - 1) & kKeyQueueMask] = {code, kEventRemotePress};
   pending_key = code;
   key_event = kEventRemotePress;

@@ -1,4 +1,6 @@
-// The MAC address EEPROM behind the controllers of the synchronised-frame kinds.
+// The MAC address EEPROM behind the controllers of the synchronised-frame
+// kinds: the write request, the read request and its reply, which reaches
+// the library among the key frames and is found by the key parser.
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -20,10 +22,6 @@ constexpr uint8_t kEepromWriteKey = FRONT_EEPROM_WRITE_KEY;
 constexpr size_t kMacDigits = 12;
 constexpr size_t kMacBytes = 6;
 constexpr size_t kWriteHeader = 2;  // the write code and the key before the address
-constexpr int kWriteNumber = 1423;
-constexpr int kRequestNumber = 1450;
-constexpr int kReadFailedNumber = 1463;
-constexpr int kNoDataNumber = 1466;
 
 // The controller needs time to commit a write, and a quiet line before it
 // takes a read request.
@@ -87,6 +85,15 @@ bool reply_waiting(timeval &wait) {
 
 }  // namespace
 
+uint8_t eeprom_ready;
+uint8_t eeprom_data[kMacBytes];
+
+void take_eeprom_reply(std::span<const uint8_t> bytes) {
+  if (bytes.size() < sizeof eeprom_data) return;
+  std::memcpy(eeprom_data, bytes.data(), sizeof eeprom_data);
+  eeprom_ready = 1;
+}
+
 int set_eepromWR_TTYS1(const char *mac) {
   const size_t length = mac != nullptr ? strnlen(mac, kMacDigits) : 0;
   const char *text = mac != nullptr ? mac : "";
@@ -97,7 +104,7 @@ int set_eepromWR_TTYS1(const char *mac) {
   print_address(std::span(payload).subspan(kWriteHeader));
   const int written = send_varnok_cmd(proto::kGroupEeprom, payload);
   if (written != static_cast<int>(payload.size()))
-    report_fip_failure("set_eepromWR_TTYS1", kWriteNumber);
+    report_fip_failure(site::kEepromWrite);
   usleep(kWriteSettle);
   return written;
 }
@@ -108,7 +115,7 @@ int set_eepromRD_TTYS1(unsigned char *buf) {
   if (front_fd >= 0) FD_SET(front_fd, &fdset);
   eeprom_ready = 0;
   sleep(kReadSettleSeconds);
-  send_sync_reported("set_eepromRD_TTYS1", kRequestNumber, proto::kGroupEeprom, kReadRequest);
+  send_sync_reported(site::kEepromRequest, proto::kGroupEeprom, kReadRequest);
   // A UART with a receive FIFO hands the 11-byte reply over in parts (a
   // 16550A wakes the reader at 8 bytes), so the reads go on until a reply
   // is taken or the wait is used up.
@@ -117,11 +124,11 @@ int set_eepromRD_TTYS1(unsigned char *buf) {
   do {
     const int status = frontdev_read();
     if (status < 0) {
-      report_to(stdout, "set_eepromRD_TTYS1", kReadFailedNumber, "keystatus < 0\n");
+      report_to(stdout, site::kEepromReadFailed, "keystatus < 0\n");
       return 0;
     }
     if (status == 0) {
-      report_to(stdout, "set_eepromRD_TTYS1", kNoDataNumber, "no data\n");
+      report_to(stdout, site::kEepromNoData, "no data\n");
       return 0;
     }
     process_kbdbuf();

@@ -1,0 +1,44 @@
+// The panel of kind 8: synchronised frames, a five-digit seven-segment
+// display, and the LED, mute, segment and clock controls of its control group.
+#include <array>
+#include <cstring>
+
+#include "panel/panel.h"
+#include "panel/segment_font.h"
+
+namespace {
+
+constexpr size_t kPositions = 5;
+
+void show_text(const char *text) {
+  std::array<uint8_t, kPositions> patterns;
+  patterns.fill(kSegmentsDark);
+  const size_t length = strnlen(text, kPositions);
+  for (size_t i = 0; i < length; ++i)
+    patterns[i] = segment_pattern(static_cast<unsigned char>(text[i]));
+  print_payload(patterns);
+  send_sync_reported(site::kText8, proto::kGroupText8, patterns);
+}
+
+// The code's meaning is the controller's business; it is passed on unchanged.
+void led_control(int code) {
+  const uint8_t payload[] = {proto::kCtlLed, low_byte(code)};
+  print_payload(payload);
+  send_sync_reported(site::kLedSync, proto::kGroupControl8, payload);
+}
+
+void mute(int value) { send_control8(site::kMuteSync, proto::kCtlMute, value); }
+
+void all_segments(int on) { send_control8(site::kAllSegmentsSync, proto::kCtlAllSegments, on); }
+
+void show_clock(int value) { send_control8(site::kClockSync, proto::kCtlClock, value); }
+
+}  // namespace
+
+const PanelOps sync8_panel = {
+    .show_text = show_text,
+    .led_control = led_control,
+    .mute = mute,
+    .all_segments = all_segments,
+    .clock = show_clock,
+};
