@@ -16,6 +16,11 @@ if(CMAKE_CROSSCOMPILING)
   # Comes after the build type's -O2 on every command line, so it wins.
   add_compile_options(-Os)
   list(APPEND FRONT_RUNTIME_FREE_LINK_OPTIONS -static-libgcc)
+  # The linker may start the data segment on a fresh 4 KiB page of the file
+  # to spare a page of memory at run time; for a library of 40 KB in the
+  # box's flash that is up to 4 KB of padding for at most one page of RAM.
+  # A small common page size keeps the data right behind the code.
+  list(APPEND FRONT_RUNTIME_FREE_LINK_OPTIONS -Wl,-z,common-page-size=16)
 endif()
 
 function(front_runtime_free target)

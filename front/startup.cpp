@@ -22,7 +22,7 @@ void start_plain34() {
 }
 
 // Kind 7 answers every start-up command; the answers are only logged.
-void start_plain7_step(uint8_t code, const Site &site, const char *done) {
+void start_plain7_step(uint8_t code, Site site, const char *done) {
   if (send_plain_code(proto::kCmdPower7, code) < 0)
     report_write_failure(site);
   else
@@ -41,7 +41,7 @@ void start_plain7() {
   frontdev_ack();
 }
 
-void start_sync8_step(uint8_t code, const Site &site) {
+void start_sync8_step(uint8_t code, Site site) {
   send_sync_code_reported(site, proto::kGroupPower, code);
   sleep(kSync8Pause);
 }

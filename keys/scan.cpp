@@ -26,11 +26,11 @@ bool summed_length(size_t length) {
 
 }  // namespace
 
-void report_unknown_head(const Site &site, uint8_t byte) {
+void report_unknown_head(Site site, uint8_t byte) {
   report(site, "??? unknown header(0x%02x) type. skip one byte\n", byte);
 }
 
-void report_checksum_error(const Site &site) { report(site, "checksum error\n"); }
+void report_checksum_error(Site site) { report(site, "checksum error\n"); }
 
 bool is_skip_byte(uint8_t byte) {
   for (uint8_t skip : proto::kSkipBytes)

@@ -93,8 +93,8 @@ constexpr Found found_bytes(FoundIs is, std::span<const uint8_t> bytes) {
 inline constexpr int kHeadBytes = 4;
 
 // Messages of the scanning discipline, by the dialect's sites.
-void report_unknown_head(const Site &site, uint8_t byte);
-void report_checksum_error(const Site &site);
+void report_unknown_head(Site site, uint8_t byte);
+void report_checksum_error(Site site);
 
 // Walks gKbdBuf with one dialect. Each next() returns the next thing found;
 // FoundIs::nothing once the buffer holds at most an incomplete frame or

@@ -82,20 +82,20 @@ int send_plain(uint8_t command, std::span<const uint8_t> args) {
   return frontdev_write(frame);
 }
 
-void send_plain_reported(const Site &site, uint8_t command, std::span<const uint8_t> args) {
+void send_plain_reported(Site site, uint8_t command, std::span<const uint8_t> args) {
   if (send_plain(command, args) < 0) report_write_failure(site);
 }
 
-void send_sync_reported(const Site &site, unsigned group, std::span<const uint8_t> payload) {
+void send_sync_reported(Site site, unsigned group, std::span<const uint8_t> payload) {
   if (send_varnok_cmd(group, payload) != static_cast<int>(payload.size())) report_fip_failure(site);
 }
 
-void send_plain_code_reported(const Site &site, uint8_t command, uint8_t code) {
+void send_plain_code_reported(Site site, uint8_t command, uint8_t code) {
   const uint8_t args[] = {code};
   send_plain_reported(site, command, args);
 }
 
-void send_sync_code_reported(const Site &site, unsigned group, uint8_t code) {
+void send_sync_code_reported(Site site, unsigned group, uint8_t code) {
   const uint8_t payload[] = {code};
   send_sync_reported(site, group, payload);
 }

@@ -32,16 +32,16 @@ int send_varnok_cmd(unsigned group, std::span<const uint8_t> payload);
 int send_plain(uint8_t command, std::span<const uint8_t> args);
 
 // Wrappers that report a failure at the caller's site.
-void send_plain_reported(const Site &site, uint8_t command, std::span<const uint8_t> args);
-void send_sync_reported(const Site &site, unsigned group, std::span<const uint8_t> payload);
+void send_plain_reported(Site site, uint8_t command, std::span<const uint8_t> args);
+void send_sync_reported(Site site, unsigned group, std::span<const uint8_t> payload);
 
 // Most requests carry a single code byte.
 inline int send_plain_code(uint8_t command, uint8_t code) {
   const uint8_t args[] = {code};
   return send_plain(command, args);
 }
-void send_plain_code_reported(const Site &site, uint8_t command, uint8_t code);
-void send_sync_code_reported(const Site &site, unsigned group, uint8_t code);
+void send_plain_code_reported(Site site, uint8_t command, uint8_t code);
+void send_sync_code_reported(Site site, unsigned group, uint8_t code);
 
 // Replies shared by frontdev_ack and the key poller.
 void report_ack_status(uint8_t status);

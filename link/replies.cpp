@@ -140,7 +140,7 @@ namespace {
 
 // Kind 7 asks with a plain frame and may wait; kind 8 asks with a
 // synchronised frame and never waits, its answer reaching the key parser.
-int identification_request(uint8_t command, unsigned group, int wait, const Site &plain,
+int identification_request(uint8_t command, unsigned group, int wait, Site plain,
                            Site sync) {
   if (!traits().identifies) return 0;
   if (traits().frames == Frames::plain) {

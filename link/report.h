@@ -6,18 +6,21 @@
 
 #include "link/sites.h"
 
-void report_to(FILE *stream, const Site &site, const char *format, ...)
+// The name of a reporting operation.
+const char *op_name(Op op);
+
+void report_to(FILE *stream, Site site, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 // On standard error, where nearly every report goes.
-void report(const Site &site, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void report(Site site, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-inline void report_write_failure(const Site &site) { report(site, "Can not write front device\n"); }
+inline void report_write_failure(Site site) { report(site, "Can not write front device\n"); }
 
-inline void report_fip_failure(const Site &site) { report(site, "fail to send fip message\n"); }
+inline void report_fip_failure(Site site) { report(site, "fail to send fip message\n"); }
 
 // A null pointer sends nothing: reported with the operation's name, and the
 // caller returns.
-inline bool reject_null(const void *pointer, const Site &site) {
+inline bool reject_null(const void *pointer, Site site) {
   if (pointer != nullptr) return false;
   report(site, "Null pointer\n");
   return true;

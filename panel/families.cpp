@@ -21,3 +21,7 @@ const PanelOps &panel_ops() {
   }
   return kNoPanel;
 }
+
+void call_panel(void (*PanelOps::*entry)(int), int value) {
+  if (const auto op = panel_ops().*entry) op(value);
+}

@@ -31,25 +31,15 @@ void action_icon(int type) {
   send_varnok_cmd(proto::kGroupIcons, payload);
 }
 
-void vfd_motion_icon(int value) {
-  if (const auto op = panel_ops().motion_icon) op(value);
-}
+void vfd_motion_icon(int value) { call_panel(&PanelOps::motion_icon, value); }
 
-void vfd_motion_icon_enable(int enable) {
-  if (const auto op = panel_ops().motion_enable) op(enable);
-}
+void vfd_motion_icon_enable(int enable) { call_panel(&PanelOps::motion_enable, enable); }
 
-void vfd_set_icon_map(int map) {
-  if (const auto op = panel_ops().icon_map) op(map);
-}
+void vfd_set_icon_map(int map) { call_panel(&PanelOps::icon_map, map); }
 
-void vfd_set_motion_icon(int icon) {
-  if (const auto op = panel_ops().motion_select) op(icon);
-}
+void vfd_set_motion_icon(int icon) { call_panel(&PanelOps::motion_select, icon); }
 
-void vfd_set_icon_speed(int speed) {
-  if (const auto op = panel_ops().icon_speed) op(speed);
-}
+void vfd_set_icon_speed(int speed) { call_panel(&PanelOps::icon_speed, speed); }
 
 // Built from the operations above, so it sends nothing where they send nothing.
 void vfd_epg_time(int value) {

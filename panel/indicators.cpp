@@ -52,18 +52,10 @@ void set_red_led_off() {
   indicator_off(proto::kIndicatorRed);
 }
 
-void led_onoff(int on) {
-  if (const auto op = panel_ops().led_onoff) op(on);
-}
+void led_onoff(int on) { call_panel(&PanelOps::led_onoff, on); }
 
-void front_led_control(int code) {
-  if (const auto op = panel_ops().led_control) op(code);
-}
+void front_led_control(int code) { call_panel(&PanelOps::led_control, code); }
 
-void mute_control(int value) {
-  if (const auto op = panel_ops().mute) op(value);
-}
+void mute_control(int value) { call_panel(&PanelOps::mute, value); }
 
-void front_mute_control(int on) {
-  if (const auto op = panel_ops().front_mute) op(on);
-}
+void front_mute_control(int on) { call_panel(&PanelOps::front_mute, on); }

@@ -14,7 +14,7 @@
 constexpr uint8_t low_byte(int value) { return static_cast<uint8_t>(value); }
 
 // Kind 7: a display control, a sub-command of kCmdDisplay and its value.
-inline void send_display_control(const Site &site, uint8_t sub, int value) {
+inline void send_display_control(Site site, uint8_t sub, int value) {
   const uint8_t args[] = {sub, low_byte(value)};
   send_plain_reported(site, proto::kCmdDisplay, args);
 }
@@ -27,7 +27,7 @@ inline void print_payload(std::span<const uint8_t> payload) {
 }
 
 // Kind 8: a control of kGroupControl8, a selector and its value.
-inline void send_control8(const Site &site, uint8_t selector, int value) {
+inline void send_control8(Site site, uint8_t selector, int value) {
   const uint8_t payload[] = {selector, low_byte(value)};
   send_sync_reported(site, proto::kGroupControl8, payload);
 }
@@ -67,3 +67,7 @@ extern const PanelOps sync8_panel;
 
 // The table of the board's family.
 const PanelOps &panel_ops();
+
+// Calls the family's entry, if it has one. One caller for the many
+// operations that take one int keeps each of them a jump.
+void call_panel(void (*PanelOps::*entry)(int), int value);

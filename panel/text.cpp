@@ -38,7 +38,7 @@ TextPositions blank_positions() {
   return positions;
 }
 
-void send_long_text(const Site &site, const char *text, size_t length) {
+void send_long_text(Site site, const char *text, size_t length) {
   const size_t count = length > proto::kLongTextMax ? proto::kLongTextMax : length;
   send_plain_reported(site, proto::kCmdText, text_bytes(text, count));
 }

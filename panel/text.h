@@ -14,4 +14,4 @@ using TextPositions = std::array<uint8_t, kTextPositions>;
 
 TextPositions blank_positions();
 // The long-text frame is built in 128 bytes: a longer text goes out cut.
-void send_long_text(const Site &site, const char *text, size_t length);
+void send_long_text(Site site, const char *text, size_t length);

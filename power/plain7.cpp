@@ -26,7 +26,7 @@ struct Standby {
 constexpr Standby kWake{"sh /DISK2/etc/wakeup.sh", 2};
 constexpr Standby kSleep{"sh /DISK2/etc/standby.sh", 1};
 
-void send_power(const Site &site, uint8_t code) {
+void send_power(Site site, uint8_t code) {
   send_plain_code_reported(site, proto::kCmdPower7, code);
 }
 

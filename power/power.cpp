@@ -16,7 +16,7 @@ namespace {
 // application as a key.
 struct SleepTransition {
   int32_t from;
-  const Site &site;
+  Site site;
   const char *message;
   uint8_t code;
   uint8_t key;
@@ -55,7 +55,7 @@ const PowerOps &power_ops() {
   return kOwnState;
 }
 
-bool accept_switch(const Site &site, int value) {
+bool accept_switch(Site site, int value) {
   if (value == 0 || value == 1) return true;
   report(site, "Invalid argument %d\n", value);
   return false;

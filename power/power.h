@@ -31,7 +31,7 @@ const PowerOps &power_ops();
 // Requests that take 0 or 1: no code is defined for other values, and
 // sending one anyway would hand the controller a request it was never built
 // for. Reported at the request's plain site, as the box always logged it.
-bool accept_switch(const Site &site, int value);
+bool accept_switch(Site site, int value);
 
 // The codes of a request that takes 0 or 1.
 struct SwitchCodes {
