@@ -21,6 +21,16 @@ if(CMAKE_CROSSCOMPILING)
   # box's flash that is up to 4 KB of padding for at most one page of RAM.
   # A small common page size keeps the data right behind the code.
   list(APPEND FRONT_RUNTIME_FREE_LINK_OPTIONS -Wl,-z,common-page-size=16)
+  # The C runtime's start files bring a shared library _init and _fini and
+  # the hooks of transactional memory, profiling and C++ static destructors:
+  # the library has none of these (no static constructors or destructors, no
+  # exceptions), and on the box they cost about 1 KB.
+  set(FRONT_SHARED_LIBRARY_LINK_OPTIONS -nostartfiles)
+  # Optimised across files at link time, which on the box saves another
+  # 1.3 KB of the library; the objects keep their machine code as well, so
+  # the static library links without link-time optimisation too.
+  list(APPEND FRONT_RUNTIME_FREE_COMPILE_OPTIONS -flto=auto -ffat-lto-objects)
+  list(APPEND FRONT_RUNTIME_FREE_LINK_OPTIONS -flto=auto)
 endif()
 
 function(front_runtime_free target)
@@ -28,5 +38,8 @@ function(front_runtime_free target)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY")
     target_link_options(${target} PRIVATE ${FRONT_RUNTIME_FREE_LINK_OPTIONS})
+  endif()
+  if(type STREQUAL "SHARED_LIBRARY")
+    target_link_options(${target} PRIVATE ${FRONT_SHARED_LIBRARY_LINK_OPTIONS})
   endif()
 endfunction()
