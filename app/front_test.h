@@ -45,6 +45,16 @@ inline constexpr int kKeyNameRows = 58;
 extern const KeyName key_names[kKeyNameRows];
 extern const int key_name_count;
 
+// A MainGetKey result taken apart: on kinds 7 and 8 the event kind stands
+// above the code, its high half set for a release and its low half naming
+// the side (1 the remote); other kinds give the code alone, a press.
+struct KeyResult {
+  int code;
+  bool press;
+  bool remote;
+};
+KeyResult unpack_key_result(int value);
+
 using KeyCallback = int (*)(int code, int pressed, const char *name);
 
 // One key result from the library, named and reported on kind 7; 254 for no

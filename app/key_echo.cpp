@@ -12,12 +12,6 @@ namespace {
 constexpr int kNamingKind = 7;  // only kind 7's codes index key_names
 constexpr int kNoKey = 254;
 constexpr int kPowerKey = 241;
-constexpr unsigned kCodeMask = 0xFF;
-constexpr unsigned kSideShift = 8;
-constexpr unsigned kSideMask = 0x0F;
-constexpr unsigned kSideRemote = 1;
-constexpr unsigned kReleaseShift = 12;
-constexpr unsigned kResultMask = 0xFFFF;
 constexpr size_t kTextSize = 64;
 
 // The infrared driver is polled without a wait; the loop must not spin on it.
@@ -28,10 +22,10 @@ constexpr useconds_t kInfraredIdleUs = 20000;
 
 
 int get_key_event(KeyCallback callback) {
-  const unsigned value = static_cast<unsigned>(MainGetKey()) & kResultMask;
-  const int code = static_cast<int>(value & kCodeMask);
-  const bool remote = ((value >> kSideShift) & kSideMask) == kSideRemote;
-  const bool pressed = (value >> kReleaseShift) == 0;
+  const KeyResult key = unpack_key_result(MainGetKey());
+  const int code = key.code;
+  const bool remote = key.remote;
+  const bool pressed = key.press;
   if (test_stb != kNamingKind || code >= key_name_count) return pressed ? code : kNoKey;
   const KeyName &row = key_names[code];
   const char *name = remote ? row.name : row.front_name;

@@ -10,12 +10,6 @@ namespace paneld {
 namespace {
 
 constexpr int kNoKey = 254;
-constexpr unsigned kCodeMask = 0xFF;
-constexpr unsigned kEventShift = 8;
-constexpr unsigned kEventMask = 0xFF;
-constexpr unsigned kReleaseBits = 0xF0;
-constexpr unsigned kSideMask = 0x0F;
-constexpr unsigned kSideRemote = 1;
 // Kinds 7 and 8 report event kinds; with front model 1 their key map is the
 // identity, so their codes are the controller's raw codes, which index the
 // names' table. Every other case delivers common key codes.
@@ -58,17 +52,12 @@ void name_common(int code, KeyEvent &event) {
 }  // namespace
 
 bool key_event_of(int value, int kind, int model, int front_flag, KeyEvent &event) {
-  const unsigned v = static_cast<unsigned>(value);
-  const int code = static_cast<int>(v & kCodeMask);
+  const KeyResult key = unpack_key_result(value);
+  const int code = key.code;
   if (code == kNoKey) return false;
-  if (reports_events(kind)) {
-    const unsigned ev = (v >> kEventShift) & kEventMask;
-    event.press = (ev & kReleaseBits) == 0;
-    event.remote = (ev & kSideMask) == kSideRemote;
-  } else {
-    event.press = true;
-    event.remote = front_flag == 0;
-  }
+  event.press = key.press;
+  // Kinds without event kinds say the side in bSetFrontKey.
+  event.remote = reports_events(kind) ? key.remote : front_flag == 0;
   if (reports_events(kind) && model == kIdentityModel)
     name_indexed(code, event);
   else
