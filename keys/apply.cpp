@@ -137,3 +137,10 @@ void process_kbdbuf() {
   }
   scan_and_apply(dialect);
 }
+
+void reset_apply_state() {
+  bSetFrontKey = 0;
+  eeprom_ready = 0;
+  std::memset(eeprom_data, 0, sizeof eeprom_data);
+  head_post = kNoHeadPost;
+}

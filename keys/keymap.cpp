@@ -87,3 +87,8 @@ void init_keys() {
       return;
   }
 }
+
+// Before init_keys every raw code maps to 0, as in a fresh process.
+void reset_key_map() {
+  for (uint32_t &k : keys) k = 0;
+}

@@ -73,3 +73,8 @@ int init_front(int model, int stb, int skip_init) {
   clear_front_display();
   return 1;
 }
+
+void reset_board_state() {
+  finfo = {};
+  open_path = nullptr;
+}

@@ -55,3 +55,8 @@ void report_devices(uint8_t bits);
 void register_descriptor();
 void run_startup();
 void clear_front_display();
+
+// Process state back to a fresh process's, for reset_front_state: each
+// beside the state it clears.
+void reset_board_state();    // finfo, open_path
+void reset_channel_state();  // descriptor variables, saved line settings, signal handlers

@@ -109,3 +109,7 @@ void front_mute_control(int on) {
       return;
   }
 }
+
+void reset_indicator_state() {
+  for (unsigned char &b : led_timer_packet) b = 0;
+}

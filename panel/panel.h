@@ -84,3 +84,6 @@ inline void send_control8(const char *op, int number, uint8_t selector, int valu
   const uint8_t payload[] = {selector, low_byte(value)};
   send_sync_reported(op, number, proto::kGroupControl8, payload);
 }
+
+// led_timer_packet as in a fresh process, for reset_front_state.
+void reset_indicator_state();

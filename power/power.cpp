@@ -191,3 +191,5 @@ void go_power_save_mode() {
       return;
   }
 }
+
+void reset_power_state() { is_sleeping = 0; }
