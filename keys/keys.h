@@ -63,7 +63,6 @@ void process_kbdbuf();
 extern uint8_t eeprom_ready;
 extern uint8_t eeprom_data[6];
 
-
 // Process state back to a fresh process's, for reset_front_state.
 void reset_key_map();            // keys: all 0, as before init_keys
 void reset_key_events();         // the queue, its post count, pending_key, key_ready, key_event
