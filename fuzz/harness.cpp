@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "front/reset.h"
 #include "keys/keys.h"
 #include "link/link.h"
 
@@ -114,28 +116,20 @@ Bytes wire_collect() {
 }
 
 void select_board(uint8_t stb, uint8_t model) {
+  // The wire outlives the inputs: the reset must not close it.
+  const int wire = front_fd;
+  front_fd = -1;
+  reset_front_state();
+  front_fd = wire;
+  maxSock = wire;
+  FD_SET(wire, &fdset);
+
   finfo.model = model;
   finfo.stb = stb;
   finfo.skip_init = 1;
   finfo.min_frame = (model == 2 || stb == 7) ? 4 : 5;
   finfo.path = serial_device_path;
   init_keys();
-
-  std::memset(gKbdBuf, 0, sizeof gKbdBuf);
-  gKbdLen = 0;
-  pending_key = 0;
-  clear_key_events();
-  key_event = 0;
-  bSetFrontKey = 0;
-  backup_key = 0;
-  end_flag = 0;
-  eeprom_ready = 0;
-  is_sleeping = 0;
-  current_key = kNoKey;
-  past_key = kNoKey;
-  tmp_key = kNoKey;
-  bPressKey = 0;
-  flags = 0;
 
   uint8_t scratch[4096];
   while (wire_unread() > 0 && read(front_fd, scratch, sizeof scratch) > 0) {

@@ -50,7 +50,8 @@ size_t wire_unread();                            // sent, not yet read by the li
 Bytes wire_collect();                            // everything the library wrote since the last call
 
 // Chooses the board as init_front would record it (without opening a device
-// or running a start-up) and clears the state a previous input left behind.
+// or running a start-up) on the library state of a fresh process
+// (reset_front_state), the wire kept as front_fd.
 void select_board(uint8_t stb, uint8_t model);
 
 // Parser dialects, by the frames they read.

@@ -103,8 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const bool dump = (choice & 2) != 0;
   select_board(static_cast<uint8_t>(5 + (choice & 1)), 1);
   finfo.path = ir_device_path;
-  timerclear(&ir_key_time);
-  gIrTimeDiff = 0;
   // The driver is opened with flags: O_NONBLOCK selects dump mode.
   flags = dump ? O_NONBLOCK : 0;
   fcntl(front_fd, F_SETFL, flags);

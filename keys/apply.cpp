@@ -127,3 +127,8 @@ void process_kbdbuf() {
   }
   scan_and_apply(dialect);
 }
+
+void reset_apply_state() {
+  bSetFrontKey = 0;
+  head_post = kNoHeadPost;
+}

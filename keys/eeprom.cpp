@@ -94,6 +94,11 @@ void take_eeprom_reply(std::span<const uint8_t> bytes) {
   eeprom_ready = 1;
 }
 
+void reset_eeprom_state() {
+  eeprom_ready = 0;
+  std::memset(eeprom_data, 0, sizeof eeprom_data);
+}
+
 int set_eepromWR_TTYS1(const char *mac) {
   const size_t length = mac != nullptr ? strnlen(mac, kMacDigits) : 0;
   const char *text = mac != nullptr ? mac : "";

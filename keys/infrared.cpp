@@ -132,3 +132,12 @@ int get_ir_key() {
   past_key = current_key;
   return current_key;
 }
+
+void reset_infrared_state() {
+  current_key = kNoKey;
+  past_key = kNoKey;
+  tmp_key = kNoKey;
+  bPressKey = 0;
+  gIrTimeDiff = 0;
+  ir_key_time = {};
+}

@@ -86,3 +86,8 @@ void init_keys() {
   }
   report(site::kKeyMapKind, "Can not support stb %d\n", static_cast<int8_t>(finfo.stb));
 }
+
+// Before init_keys every raw code maps to 0, as in a fresh process.
+void reset_key_map() {
+  for (uint32_t &k : keys) k = 0;
+}

@@ -30,3 +30,9 @@ void process_kbdbuf();
 extern uint8_t eeprom_ready;
 extern uint8_t eeprom_data[6];
 void take_eeprom_reply(std::span<const uint8_t> bytes);
+
+// Process state back to a fresh process's, for reset_front_state.
+void reset_key_map();            // keys: all 0, as before init_keys
+void reset_apply_state();        // bSetFrontKey, the head's post
+void reset_eeprom_state();       // the EEPROM result
+void reset_sync_status_state();  // backup_key, end_flag

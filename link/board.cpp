@@ -96,3 +96,5 @@ void choose_board(int model, int stb) {
       report(site::kUnknownFrontModel, "Unknown front model\n");
   }
 }
+
+void reset_board_state() { finfo = {}; }

@@ -185,3 +185,21 @@ void frontdev_close() {
   close(front_fd);
   front_fd = -1;
 }
+
+// The fatal-signal handlers are the library's only mark outside its own
+// variables; a fresh process has the default action there.
+void reset_channel_state() {
+  for (int sig : kFatalSignals) {
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == on_signal) signal(sig, SIG_DFL);
+  }
+  front_fd = -1;
+  maxSock = 0;
+  FD_ZERO(&fdset);
+  FD_ZERO(&rset);
+  flags = 0;
+  saved_term = {};
+  front_term = {};
+  line_saved = false;
+  open_path = nullptr;
+}

@@ -64,3 +64,12 @@ void clear_key_events() {
   key_ring.newest_queued = false;
   sync_ready();
 }
+
+// clear_key_events keeps the post count, which a frame's head may still be
+// comparing against; a fresh process starts it at zero.
+void reset_key_events() {
+  key_ring = {};
+  pending_key = 0;
+  key_ready = 0;
+  key_event = 0;
+}

@@ -76,3 +76,6 @@ int queued_key_events();
 KeyEvent take_key_event();
 uint8_t take_pending_key();
 void clear_key_events();
+// The queue, its post count, pending_key, key_ready and key_event as in a
+// fresh process, for reset_front_state.
+void reset_key_events();

@@ -47,3 +47,8 @@ void send_sync_code_reported(Site site, unsigned group, uint8_t code);
 void report_ack_status(uint8_t status);
 void report_identity(std::span<const uint8_t> reply);
 void report_devices(uint8_t bits);
+
+// Process state back to a fresh process's, for reset_front_state: each
+// beside the state it clears.
+void reset_board_state();    // finfo
+void reset_channel_state();  // descriptor variables, open_path, saved line settings, signal handlers

@@ -59,3 +59,7 @@ void front_led_control(int code) { call_panel(&PanelOps::led_control, code); }
 void mute_control(int value) { call_panel(&PanelOps::mute, value); }
 
 void front_mute_control(int on) { call_panel(&PanelOps::front_mute, on); }
+
+void reset_indicator_state() {
+  for (unsigned char &b : led_timer_packet) b = 0;
+}

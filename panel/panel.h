@@ -71,3 +71,5 @@ const PanelOps &panel_ops();
 // Calls the family's entry, if it has one. One caller for the many
 // operations that take one int keeps each of them a jump.
 void call_panel(void (*PanelOps::*entry)(int), int value);
+// led_timer_packet as in a fresh process, for reset_front_state.
+void reset_indicator_state();

@@ -94,3 +94,5 @@ void set_updating_mode(int on) {
 void go_power_save_mode() {
   if (const auto op = power_ops().power_save) op();
 }
+
+void reset_power_state() { is_sleeping = 0; }

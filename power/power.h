@@ -41,3 +41,6 @@ struct SwitchCodes {
 inline uint8_t switch_code(SwitchCodes codes, int value) {
   return value == 1 ? codes.for_1 : codes.for_0;
 }
+
+// is_sleeping as in a fresh process, for reset_front_state.
+void reset_power_state();

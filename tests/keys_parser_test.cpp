@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "front/reset.h"
 #include "keys/keys.h"
 #include "link/link.h"
 #include "pty_peer.h"
@@ -33,18 +34,10 @@ std::ostream &operator<<(std::ostream &os, const State &s) {
             << ", event 0x" << std::hex << s.event << std::dec << ", front " << s.front << "}";
 }
 
+// Cases that loop over boards start each on a fresh process's state.
 void reset_state() {
-  std::memset(gKbdBuf, 0, sizeof gKbdBuf);
-  gKbdLen = 0;
-  pending_key = 0;
-  clear_key_events();
-  key_event = 0;
+  reset_front_state();
   bSetFrontKey = kUnchanged;
-  backup_key = 0;
-  end_flag = 0;
-  eeprom_ready = 0;
-  std::memset(eeprom_data, 0, sizeof eeprom_data);
-  is_sleeping = 0;
 }
 
 // A board as init_front records it, without a device.

@@ -4,18 +4,17 @@
 #include <string>
 
 #include "capture.h"
+#include "front/reset.h"
 #include "keys/keys.h"
 
 namespace {
 
 void board(int stb) {
+  reset_front_state();
   finfo.model = 1;
   finfo.stb = static_cast<uint8_t>(stb);
   StdCapture quiet;
   init_keys();
-  pending_key = 0;
-  clear_key_events();
-  key_event = 0;
 }
 
 TEST(Pending, EveryPostQueuesAndTheOldestIsTakenFirst) {

@@ -170,10 +170,7 @@ constexpr uint8_t kReleased = 0xFF;
 
 class Infrared : public testing::Test {
  protected:
-  void SetUp() override {
-    flags = 0;
-    start(1, 5, 0);
-  }
+  void SetUp() override { start(1, 5, 0); }
   // A record is read by the next call.
   int after_record(uint8_t raw, uint16_t magic = 0x5FCE) {
     ir.send_record(raw, magic);
