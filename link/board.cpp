@@ -87,7 +87,9 @@ void choose_board(int model, int stb) {
       finfo.path = serial_device_path;
       return;
     case 1: {
-      const BoardKind &row = board_of(finfo.stb);
+      // The kind as asked, not as stored: a number past 255 names no device
+      // even where its low byte would.
+      const BoardKind &row = board_of(stb);
       finfo.min_frame = row.min_frame;
       finfo.path = device_path(row.device);
       return;

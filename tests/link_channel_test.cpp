@@ -364,6 +364,18 @@ TEST(UnknownChoice, Kind9OnAFreshProcessOpensNothing) {
   EXPECT_EQ(finfo.min_frame, 5);
 }
 
+// 257 is stored as kind 1 (finfo.stb is a byte), but the device is chosen
+// from the number asked for, which names none.
+TEST(UnknownChoice, AKindPast255OnAFreshProcessOpensNothing) {
+  PtyPeer peer;
+  StdCapture cap;
+  EXPECT_EQ(init_front(1, 257, 0), 1);
+  EXPECT_EQ(cap.err(), "F_frontdev_open:524 Fail to open the front device((null))\n");
+  EXPECT_EQ(finfo.stb, 1);
+  EXPECT_EQ(finfo.path, nullptr);
+  EXPECT_EQ(front_fd, -1);
+}
+
 TEST(UnknownChoice, AnUnknownChoiceKeepsThePreviousDevice) {
   PtyPeer peer;
   init_front(1, 7, 1);
