@@ -43,3 +43,16 @@ function(front_runtime_free target)
     target_link_options(${target} PRIVATE ${FRONT_SHARED_LIBRARY_LINK_OPTIONS})
   endif()
 endfunction()
+
+# An archive that is installed keeps the machine code of its objects alone:
+# the intermediate code of link-time optimisation would tie its consumers to
+# this compiler and carry the build's paths.
+function(front_installed_archive target)
+  if(CMAKE_CROSSCOMPILING)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --remove-section=.gnu.lto_* --remove-section=.gnu.debuglto_*
+              $<TARGET_FILE:${target}>
+      COMMAND ${CMAKE_RANLIB} $<TARGET_FILE:${target}>
+      VERBATIM)
+  endif()
+endfunction()
