@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr SwitchCodes kSleepCodes{proto::kPowerWake, proto::kPowerSleep};
-constexpr SwitchCodes kPowerOffCodes{proto::kPowerOff0, proto::kPowerOff1};
-constexpr SwitchCodes kUpdateCodes{proto::kUpdateOff, proto::kUpdateOn};
-
 constexpr int kYearBase = 100;  // years from 2000, tm counts from 1900
 constexpr int kFirstMonth = 1;  // months from 1, tm counts from 0
 

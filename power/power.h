@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "link/protocol.h"
 #include "link/sites.h"
 
 void set_power_off();
@@ -41,6 +42,12 @@ struct SwitchCodes {
 inline uint8_t switch_code(SwitchCodes codes, int value) {
   return value == 1 ? codes.for_1 : codes.for_0;
 }
+
+// The same codes go out in the plain power command and the synchronised
+// power group.
+inline constexpr SwitchCodes kSleepCodes{proto::kPowerWake, proto::kPowerSleep};
+inline constexpr SwitchCodes kPowerOffCodes{proto::kPowerOff0, proto::kPowerOff1};
+inline constexpr SwitchCodes kUpdateCodes{proto::kUpdateOff, proto::kUpdateOn};
 
 // is_sleeping as in a fresh process, for reset_front_state.
 void reset_power_state();

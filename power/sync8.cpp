@@ -5,10 +5,6 @@
 
 namespace {
 
-constexpr SwitchCodes kSleepCodes{proto::kPowerWake, proto::kPowerSleep};
-constexpr SwitchCodes kPowerOffCodes{proto::kPowerOff0, proto::kPowerOff1};
-constexpr SwitchCodes kUpdateCodes{proto::kUpdateOff, proto::kUpdateOn};
-
 void send_power(Site site, uint8_t code) {
   send_sync_code_reported(site, proto::kGroupPower, code);
 }
