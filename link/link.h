@@ -35,6 +35,9 @@ int send_plain(uint8_t command, std::span<const uint8_t> args);
 void send_plain_reported(Site site, uint8_t command, std::span<const uint8_t> args);
 void send_sync_reported(Site site, unsigned group, std::span<const uint8_t> payload);
 
+// Integer arguments reach the controller as their low 8 bits.
+constexpr uint8_t low_byte(int value) { return static_cast<uint8_t>(value); }
+
 // Most requests carry a single code byte.
 inline int send_plain_code(uint8_t command, uint8_t code) {
   const uint8_t args[] = {code};

@@ -10,9 +10,6 @@
 #include "link/protocol.h"
 #include "link/report.h"
 
-// Integer arguments reach the controller as their low 8 bits.
-constexpr uint8_t low_byte(int value) { return static_cast<uint8_t>(value); }
-
 // Kind 7: a display control, a sub-command of kCmdDisplay and its value.
 inline void send_display_control(Site site, uint8_t sub, int value) {
   const uint8_t args[] = {sub, low_byte(value)};

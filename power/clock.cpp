@@ -1,17 +1,9 @@
 // The controller's clock, set from the system's local time.
 #include <time.h>
 
-#include <array>
-
 #include "link/link.h"
 #include "link/protocol.h"
 #include "power/power.h"
-
-namespace {
-
-uint8_t low_byte(int value) { return static_cast<uint8_t>(value); }
-
-}  // namespace
 
 // A family without a clock format of its own takes the broken-down time as
 // it is, in the clock command of kinds 3 and 4.

@@ -57,8 +57,6 @@ void updating(int on) {
 
 void power_save() { send_power(site::kPowerSave, proto::kPowerSave); }
 
-uint8_t low_byte(int value) { return static_cast<uint8_t>(value); }
-
 void set_clock(const tm &local, int zero_seconds) {
   const uint8_t fields[] = {low_byte(local.tm_year - kYearBase), low_byte(local.tm_mon + kFirstMonth),
                             low_byte(local.tm_mday),             low_byte(local.tm_hour),
