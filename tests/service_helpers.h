@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "temp_dir.h"
 
 namespace service_test {
 
@@ -64,24 +65,6 @@ inline int wait_for(pid_t pid, std::chrono::milliseconds limit) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
-
-class TempDir {
- public:
-  TempDir() {
-    char dir[] = "/tmp/front_paneld_test_XXXXXX";
-    path_ = mkdtemp(dir);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string file(const std::string &name, const std::string &content = "") const {
-    std::string p = path_ + "/" + name;
-    if (!content.empty()) std::ofstream(p) << content;
-    return p;
-  }
-  const std::string &path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // One connection to the service.
 class Client {

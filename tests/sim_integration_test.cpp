@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "temp_dir.h"
 #include "marker_dir.h"
 #include "front_panel.h"
 
@@ -89,23 +90,6 @@ int count(const std::vector<Event> &log, const std::string &kind, const std::str
     if (e.kind == kind && e.meaning.find(meaning) != std::string::npos) ++n;
   return n;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    char dir[] = "/tmp/front_sim_test_XXXXXX";
-    path_ = mkdtemp(dir);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string file(const std::string &name, const std::string &content = "") const {
-    std::string p = path_ + "/" + name;
-    if (!content.empty()) std::ofstream(p) << content;
-    return p;
-  }
-
- private:
-  std::string path_;
-};
 
 struct RunResult {
   int status = -1;
