@@ -28,9 +28,23 @@ if(CMAKE_CROSSCOMPILING)
   set(FRONT_SHARED_LIBRARY_LINK_OPTIONS -nostartfiles)
   # Optimised across files at link time, which on the box saves another
   # 1.3 KB of the library; the objects keep their machine code as well, so
-  # the static library links without link-time optimisation too.
+  # the static library links without link-time optimisation too. The code
+  # is generated at the link, so the link is told to build for size as well.
   list(APPEND FRONT_RUNTIME_FREE_COMPILE_OPTIONS -flto=auto -ffat-lto-objects)
-  list(APPEND FRONT_RUNTIME_FREE_LINK_OPTIONS -flto=auto)
+  list(APPEND FRONT_RUNTIME_FREE_LINK_OPTIONS -flto=auto -Os)
+  # Smaller again by about 600 bytes, none of it in the key path: block
+  # copies call memcpy; printf and fprintf stay themselves rather than become
+  # puts, putchar and fputs, three imports fewer; loop invariants stay in
+  # their loops, where hoisting them out spills registers in position-
+  # independent code; the inliner counts a call at what it costs there
+  # (loading the callee's address, the callee setting up $gp, the caller
+  # restoring it: about eight instructions, not the two it assumes); no
+  # compiler tag in the file. Passed at the link too, where link-time
+  # optimisation generates the code.
+  set(FRONT_SIZE_OPTIONS -mmemcpy -fno-builtin-printf -fno-builtin-fprintf
+      -fno-move-loop-invariants -fno-ident --param=uninlined-function-insns=8)
+  list(APPEND FRONT_RUNTIME_FREE_COMPILE_OPTIONS ${FRONT_SIZE_OPTIONS})
+  list(APPEND FRONT_RUNTIME_FREE_LINK_OPTIONS ${FRONT_SIZE_OPTIONS})
 endif()
 
 function(front_runtime_free target)

@@ -1,4 +1,5 @@
 // Effects of the received frames, in the order they were found.
+#include "keys/dialect_any.h"
 #include "keys/dialect_plain_mode.h"
 #include "keys/dialect_plain_power.h"
 #include "keys/dialect_sync_rows.h"
@@ -103,18 +104,23 @@ struct ApplyFound {
 };
 
 // The dialect scans are compiled here, beside the applier, so that its
-// work on each frame is inlined into their loops.
+// work on each frame is inlined into their loops. A build for size has the
+// one loop that asks the dialect at each step.
 void scan_and_apply(const keyscan::DialectIs dialect) {
   using keyscan::DialectIs;
   using keyscan::scan_with;
   constexpr ApplyFound apply;
+#ifdef __OPTIMIZE_SIZE__
+  scan_with(keyscan::AnyDialect(dialect), apply);
+#else
   switch (dialect) {
-    case DialectIs::sync_key_rows: scan_with<keyscan::SyncKeyRows>(apply); return;
-    case DialectIs::plain_power_keys: scan_with<keyscan::PlainPowerKeys>(apply); return;
-    case DialectIs::plain_mode_keys: scan_with<keyscan::PlainModeKeys>(apply); return;
-    case DialectIs::sync_status_keys: scan_with<keyscan::SyncStatusKeys>(apply); return;
+    case DialectIs::sync_key_rows: scan_with(keyscan::SyncKeyRows{}, apply); return;
+    case DialectIs::plain_power_keys: scan_with(keyscan::PlainPowerKeys{}, apply); return;
+    case DialectIs::plain_mode_keys: scan_with(keyscan::PlainModeKeys{}, apply); return;
+    case DialectIs::sync_status_keys: scan_with(keyscan::SyncStatusKeys{}, apply); return;
     case DialectIs::none: return;
   }
+#endif
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ struct PlainModeKeys {
     }
   }
 
-  static constexpr Site kUnknownMessage = site::kBareLine;
-  static constexpr Site kChecksumMessage = site::kBareLine;
+  static constexpr Site unknown_message() { return site::kBareLine; }
+  static constexpr Site checksum_message() { return site::kBareLine; }
 };
 
 }  // namespace keyscan

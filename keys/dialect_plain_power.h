@@ -45,8 +45,8 @@ struct PlainPowerKeys {
     }
   }
 
-  static constexpr Site kUnknownMessage = site::kBareLine;
-  static constexpr Site kChecksumMessage = site::kBareLine;
+  static constexpr Site unknown_message() { return site::kBareLine; }
+  static constexpr Site checksum_message() { return site::kBareLine; }
 };
 
 }  // namespace keyscan

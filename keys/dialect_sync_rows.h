@@ -12,9 +12,8 @@ struct SyncKeyRows {
   static constexpr int kPayload = 3;
 
   static Head classify(std::span<const uint8_t> held) {
-    if (is_skip_byte(held[0])) return kSkippedByte;
     const SyncHead sync = sync_head(held);
-    if (!sync.found) return kUnknownHead;
+    if (sync.is != HeadIs::frame) return {sync.is, 0, 0, false};
     // Frames of other types, the reboot command among them, are taken off
     // whole so that the frames behind them still reach us.
     switch (sync.type) {
@@ -36,8 +35,8 @@ struct SyncKeyRows {
     return found_bytes(FoundIs::code_row, frame.subspan(kPayload, frame.size() - kPayload - 1));
   }
 
-  static constexpr Site kUnknownMessage = site::kRowsUnknownHead;
-  static constexpr Site kChecksumMessage = site::kRowsChecksum;
+  static constexpr Site unknown_message() { return site::kRowsUnknownHead; }
+  static constexpr Site checksum_message() { return site::kRowsChecksum; }
 };
 
 }  // namespace keyscan

@@ -28,9 +28,8 @@ struct SyncStatusKeys {
   }
 
   static Head classify(std::span<const uint8_t> held) {
-    if (is_skip_byte(held[0])) return kSkippedByte;
     const SyncHead sync = sync_head(held);
-    if (!sync.found) return kUnknownHead;
+    if (sync.is != HeadIs::frame) return {sync.is, 0, 0, false};
     const Kind kind = kind_of(sync.type);
     return kind == kStatus ? status_head(kind, sync.length) : frame_head(kind, sync.length);
   }
@@ -79,8 +78,8 @@ struct SyncStatusKeys {
     }
   }
 
-  static constexpr Site kUnknownMessage = site::kBareLine;
-  static constexpr Site kChecksumMessage = site::kStatusChecksum;
+  static constexpr Site unknown_message() { return site::kBareLine; }
+  static constexpr Site checksum_message() { return site::kStatusChecksum; }
 };
 
 }  // namespace keyscan

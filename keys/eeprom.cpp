@@ -115,9 +115,7 @@ int set_eepromWR_TTYS1(const char *mac) {
 }
 
 int set_eepromRD_TTYS1(unsigned char *buf) {
-  FD_ZERO(&rset);
-  FD_ZERO(&fdset);
-  if (front_fd >= 0) FD_SET(front_fd, &fdset);
+  register_descriptor();
   eeprom_ready = 0;
   sleep(kReadSettleSeconds);
   send_sync_reported(site::kEepromRequest, proto::kGroupEeprom, kReadRequest);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/select.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -49,6 +50,14 @@ bool repeats(uint8_t raw) {
 
 uint8_t key_of(uint8_t raw) { return static_cast<uint8_t>(keys[raw]); }
 
+// Read through clock_gettime, as every other clock of the library is: one
+// C library entry fewer for the box to bind.
+timeval time_of_day() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return {now.tv_sec, static_cast<suseconds_t>(now.tv_nsec / 1000)};
+}
+
 long long ms_of(const timeval &t) {
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_usec / 1000;
 }
@@ -84,7 +93,7 @@ void read_record() {
   if (record[0] == kMagicLow && record[1] == kMagicHigh) {
     current_key = key_of(raw);
     tmp_key = raw;
-    gettimeofday(&ir_key_time, nullptr);
+    ir_key_time = time_of_day();
   }
   bPressKey = raw == kReleased ? 0 : 1;
 }
@@ -125,9 +134,7 @@ int get_ir_key() {
     current_key = kNoKey;
   } else {
     usleep(kHeldPause);
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    ir_repeat_filter(now);
+    ir_repeat_filter(time_of_day());
   }
   past_key = current_key;
   return current_key;

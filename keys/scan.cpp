@@ -24,6 +24,12 @@ bool summed_length(size_t length) {
   }
 }
 
+bool is_skip_byte(uint8_t byte) {
+  for (uint8_t skip : proto::kSkipBytes)
+    if (byte == skip) return true;
+  return false;
+}
+
 }  // namespace
 
 void report_unknown_head(Site site, uint8_t byte) {
@@ -32,11 +38,6 @@ void report_unknown_head(Site site, uint8_t byte) {
 
 void report_checksum_error(Site site) { report(site, "checksum error\n"); }
 
-bool is_skip_byte(uint8_t byte) {
-  for (uint8_t skip : proto::kSkipBytes)
-    if (byte == skip) return true;
-  return false;
-}
 
 bool plain_checksum_ok(std::span<const uint8_t> frame) {
   const uint8_t check = frame.back();
@@ -53,9 +54,10 @@ bool sync_checksum_ok(std::span<const uint8_t> frame) {
 }
 
 SyncHead sync_head(std::span<const uint8_t> held) {
-  if (held[0] != proto::kSync || held[1] != proto::kFromPanel) return {false, 0, 0};
+  if (is_skip_byte(held[0])) return {HeadIs::skipped, 0, 0};
+  if (held[0] != proto::kSync || held[1] != proto::kFromPanel) return {HeadIs::unknown, 0, 0};
   const uint8_t b = held[kSyncTypeByte];
-  return {true, static_cast<uint8_t>(b >> 4), (b & kLowNibble) + kSyncOverhead};
+  return {HeadIs::frame, static_cast<uint8_t>(b >> 4), (b & kLowNibble) + kSyncOverhead};
 }
 
 }  // namespace keyscan

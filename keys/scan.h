@@ -13,8 +13,9 @@
 
 // The scan of each dialect is compiled with its frame decoding and the
 // applier's work in place, a call per frame costing more than the work. A
-// build for size (the box's) leaves the choice to the compiler: there the
-// four copies of the loop would cost more bytes than the calls cost time.
+// build for size (the box's) has one loop for every dialect
+// (keys/dialect_any.h) and leaves inlining to the compiler: there four
+// copies of the loop would cost more bytes than the calls cost time.
 #ifdef __OPTIMIZE_SIZE__
 #define FRONT_HOT inline
 #else
@@ -37,7 +38,6 @@ struct Head {
 };
 
 inline constexpr Head kUnknownHead{HeadIs::unknown, 0, 0, false};
-inline constexpr Head kSkippedByte{HeadIs::skipped, 0, 0, false};
 constexpr Head frame_head(uint8_t kind, int length) { return {HeadIs::frame, kind, length, false}; }
 constexpr Head status_head(uint8_t kind, int length) { return {HeadIs::frame, kind, length, true}; }
 
@@ -79,13 +79,14 @@ constexpr Found found_bytes(FoundIs is, std::span<const uint8_t> bytes) {
 // the bare line without the "F_<op>:<number> " prefix, as the plain-frame
 // dialects always did.
 
-// A dialect is a type with four static operations and two message sites:
+// A dialect is a type with these operations (static in each dialect's own
+// type; keys/dialect_any.h chooses among them at run time):
 //   Head classify(held)           looks at the held bytes (at least kHeadBytes)
 //   Found at_head(kind, held)     a status head (Head::status), reported as soon
 //                                 as it is seen, before its frame is complete or checked
 //   bool checksum_ok(frame)
 //   Found decode(kind, frame)
-//   kUnknownMessage, kChecksumMessage (Site)
+//   Site unknown_message(), checksum_message()
 // The scanner is a template over it, so each dialect's loop is compiled
 // with its own operations in place.
 
@@ -103,7 +104,8 @@ void report_checksum_error(Site site);
 template <typename D>
 class Scanner {
  public:
-  Scanner() : least_(finfo.min_frame > kHeadBytes ? finfo.min_frame : kHeadBytes) {}
+  explicit Scanner(D dialect)
+      : dialect_(dialect), least_(finfo.min_frame > kHeadBytes ? finfo.min_frame : kHeadBytes) {}
   ~Scanner() { drop_received(found_length_); }
   Scanner(const Scanner &) = delete;
   Scanner &operator=(const Scanner &) = delete;
@@ -116,35 +118,36 @@ class Scanner {
     }
     while (gKbdLen >= least_) {
       const std::span<const uint8_t> held = received_bytes();
-      Head head = D::classify(held);
+      Head head = dialect_.classify(held);
       // A length the buffer can never hold would block it for good.
       if (head.is == HeadIs::frame && head.length > kRecvBufSize) head = kUnknownHead;
       if (head.is != HeadIs::frame) {
-        if (head.is == HeadIs::unknown) report_unknown_head(D::kUnknownMessage, held[0]);
+        if (head.is == HeadIs::unknown) report_unknown_head(dialect_.unknown_message(), held[0]);
         drop_received(1);
         head_given_ = false;
         continue;
       }
       if (head.status && !head_given_) {
         head_given_ = true;
-        const Found f = D::at_head(head.kind, held);
+        const Found f = dialect_.at_head(head.kind, held);
         if (f.is != FoundIs::nothing) return f;
       }
       if (gKbdLen < head.length) return found(FoundIs::nothing);
       head_given_ = false;
       const auto frame = held.first(static_cast<size_t>(head.length));
-      if (!D::checksum_ok(frame)) {
-        report_checksum_error(D::kChecksumMessage);
+      if (!dialect_.checksum_ok(frame)) {
+        report_checksum_error(dialect_.checksum_message());
         drop_received(1);
         continue;
       }
       found_length_ = head.length;
-      return D::decode(head.kind, frame);
+      return dialect_.decode(head.kind, frame);
     }
     return found(FoundIs::nothing);
   }
 
  private:
+  [[no_unique_address]] D dialect_;
   int least_;                // bytes held before a head is looked at
   int found_length_ = 0;     // bytes of the frame last returned, removed by the next call
   bool head_given_ = false;  // the status head at the front was already returned
@@ -154,13 +157,12 @@ class Scanner {
 // as well, so that its work on a key is compiled into the dialect's loop:
 // a call per frame would cost more than the work.
 template <typename D, typename Apply>
-void scan_with(Apply apply) {
-  Scanner<D> scan;
+void scan_with(D dialect, Apply apply) {
+  Scanner<D> scan(dialect);
   for (Found f = scan.next(); f.is != FoundIs::nothing; f = scan.next()) apply(f);
 }
 
 // Shared by the dialects.
-bool is_skip_byte(uint8_t byte);
 bool plain_checksum_ok(std::span<const uint8_t> frame);
 bool sync_checksum_ok(std::span<const uint8_t> frame);
 
@@ -186,9 +188,10 @@ inline Head plain_head(std::span<const uint8_t> held, std::span<const PlainHeade
   return kUnknownHead;
 }
 
-// 0xAA 0xDF, then the type in the high nibble and the payload length in the low one.
+// 0xAA 0xDF, then the type in the high nibble and the payload length in the
+// low one. The filler bytes between frames are skipped.
 struct SyncHead {
-  bool found;
+  HeadIs is;  // frame, skipped or unknown
   uint8_t type;
   int length;
 };

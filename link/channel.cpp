@@ -55,22 +55,22 @@ constexpr int kFatalSignals[] = {SIGBUS,  SIGFPE,  SIGHUP,  SIGILL,  SIGINT,  SI
                                  SIGQUIT, SIGSEGV, SIGSYS,  SIGTERM, SIGTRAP, SIGUSR1, SIGUSR2};
 
 // stdio is not async-signal-safe, so the handler formats its line by hand.
+// The handler is installed for the signals above alone, all positive.
 size_t format_signal_line(char *out, int sig) {
   static constexpr char kHead[] = "Got signal ";
   static constexpr char kTail[] = ", exiting ...\n";
-  size_t n = 0;
-  for (char c : kHead) if (c) out[n++] = c;
+  size_t n = sizeof kHead - 1;
+  std::memcpy(out, kHead, n);
   char digits[12];
   size_t d = 0;
-  unsigned value = sig < 0 ? static_cast<unsigned>(-sig) : static_cast<unsigned>(sig);
+  auto value = static_cast<unsigned>(sig);
   do {
     digits[d++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  if (sig < 0) out[n++] = '-';
   while (d > 0) out[n++] = digits[--d];
-  for (char c : kTail) if (c) out[n++] = c;
-  return n;
+  std::memcpy(out + n, kTail, sizeof kTail - 1);
+  return n + sizeof kTail - 1;
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ const char *device_override() {
 void register_descriptor() {
   FD_ZERO(&fdset);
   FD_ZERO(&rset);
-  FD_SET(front_fd, &fdset);
+  if (front_fd >= 0) FD_SET(front_fd, &fdset);
 }
 
 void on_signal(int sig) {
@@ -141,14 +141,15 @@ int open_infrared(const char *path) {
   return front_fd;
 }
 
-// A regular file or a folder in place of the line would take the frames,
-// and hand them back as the controller's replies.
-bool refuse_non_terminal(const char *path) {
-  if (isatty(front_fd)) return false;
+// Only a terminal has line settings to save. A regular file or a folder in
+// place of the line would take the frames, and hand them back as the
+// controller's replies.
+bool save_line_settings(const char *path) {
+  if (tcgetattr(front_fd, &saved_term) == 0) return true;
   report(site::kNotTerminal, "Not a terminal: %s\n", path);
   close(front_fd);
   front_fd = -1;
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -157,11 +158,10 @@ int frontdev_open() {
   const char *path = open_path != nullptr ? open_path : "(null)";
   if (on_ir_path()) return open_infrared(path);
   front_fd = open_device(open_path, kSerialFlags);
-  if (front_fd < 0 || refuse_non_terminal(path)) {
+  if (front_fd < 0 || !save_line_settings(path)) {
     report(site::kOpenFailed, "Fail to open the front device(%s)\n", path);
     return -1;
   }
-  tcgetattr(front_fd, &saved_term);
   line_saved = true;
   front_term = saved_term;
   apply_line_settings(front_term, traits().line);

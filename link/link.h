@@ -22,6 +22,7 @@ void on_signal(int sig);
 bool on_ir_path();
 // The path to open: finfo.path, or the override a lab bench or a test names.
 const char *device_override();
+// The wait sets hold the open device alone (nothing when none is open).
 void register_descriptor();
 
 // Frame writers: the only code that knows the frame layouts.

@@ -20,10 +20,12 @@ constexpr long kAckWaitUs = 40000;
 constexpr size_t kReplyMax = 10;
 constexpr uint8_t kVersionFormLength = 5;
 
+// The texts are held in the rows themselves: a pointer in a table costs the
+// shared library a relocation each.
 struct Identity {
-  const char *tag;
-  const char *line;
-  const char *marker;  // file name in the marker folder
+  char tag[6];
+  char line[32];
+  char marker[13];  // file name in the marker folder
 };
 
 // Tested in this order; the first tag that matches decides.
@@ -35,8 +37,8 @@ constexpr Identity kIdentities[] = {
 
 struct Device {
   uint8_t bit;
-  const char *line;
-  const char *marker;  // file name in the marker folder
+  char line[15];
+  char marker[11];  // file name in the marker folder
 };
 
 constexpr Device kDevices[] = {

@@ -26,6 +26,16 @@ void indicator_off(uint8_t bit) {
   send_indicators();
 }
 
+// A family with a red LED of its own drives it; the others set the packet's bit.
+void switch_red_led(bool on) {
+  if (const auto red = panel_ops().red_led)
+    red(on);
+  else if (on)
+    indicator_on(proto::kIndicatorRed);
+  else
+    indicator_off(proto::kIndicatorRed);
+}
+
 }  // namespace
 
 // The packet goes to the plain frame writer on every kind; the writer refuses
@@ -35,22 +45,8 @@ void set_timer_display_off() { indicator_off(proto::kIndicatorTimer); }
 void set_green_led_on() { indicator_on(proto::kIndicatorGreen); }
 void set_green_led_off() { indicator_off(proto::kIndicatorGreen); }
 
-// A family with a red LED of its own drives it; the others set the packet's bit.
-void set_red_led_on() {
-  if (const auto red = panel_ops().red_led) {
-    red(true);
-    return;
-  }
-  indicator_on(proto::kIndicatorRed);
-}
-
-void set_red_led_off() {
-  if (const auto red = panel_ops().red_led) {
-    red(false);
-    return;
-  }
-  indicator_off(proto::kIndicatorRed);
-}
+void set_red_led_on() { switch_red_led(true); }
+void set_red_led_off() { switch_red_led(false); }
 
 void led_onoff(int on) { call_panel(&PanelOps::led_onoff, on); }
 

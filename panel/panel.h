@@ -10,25 +10,6 @@
 #include "link/protocol.h"
 #include "link/report.h"
 
-// Kind 7: a display control, a sub-command of kCmdDisplay and its value.
-inline void send_display_control(Site site, uint8_t sub, int value) {
-  const uint8_t args[] = {sub, low_byte(value)};
-  send_plain_reported(site, proto::kCmdDisplay, args);
-}
-
-// Kind 8 logs its text and LED payloads on the console, one line per byte,
-// so that a panel showing the wrong segments can be told from a wrong frame.
-inline void print_payload(std::span<const uint8_t> payload) {
-  for (size_t i = 0; i < payload.size(); ++i)
-    std::printf("DATA:: buf[%d]= 0x%x\n", static_cast<int>(i), static_cast<unsigned>(payload[i]));
-}
-
-// Kind 8: a control of kGroupControl8, a selector and its value.
-inline void send_control8(Site site, uint8_t selector, int value) {
-  const uint8_t payload[] = {selector, low_byte(value)};
-  send_sync_reported(site, proto::kGroupControl8, payload);
-}
-
 // What a family does for each panel operation. A null entry: the family has
 // nothing of its own there, and the public operation does what it does for
 // every family (often nothing, sometimes a refusal, sometimes a frame the

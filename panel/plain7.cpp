@@ -19,6 +19,12 @@ constexpr int kActionMotionOn = 6;
 
 constexpr size_t kCgPatternBytes = 5;
 
+// A display control: a sub-command of kCmdDisplay and its value.
+void send_display_control(Site site, uint8_t sub, int value) {
+  const uint8_t args[] = {sub, low_byte(value)};
+  send_plain_reported(site, proto::kCmdDisplay, args);
+}
+
 // The text frame shows the first eleven characters; a longer text is sent
 // again, whole, in the long-text frame.
 void show_text(const char *text) {

@@ -1,6 +1,7 @@
 // The panel of kind 8: synchronised frames, a five-digit seven-segment
 // display, and the LED, mute, segment and clock controls of its control group.
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "panel/panel.h"
@@ -9,6 +10,19 @@
 namespace {
 
 constexpr size_t kPositions = 5;
+
+// The text and LED payloads are logged on the console, one line per byte,
+// so that a panel showing the wrong segments can be told from a wrong frame.
+void print_payload(std::span<const uint8_t> payload) {
+  for (size_t i = 0; i < payload.size(); ++i)
+    std::printf("DATA:: buf[%d]= 0x%x\n", static_cast<int>(i), static_cast<unsigned>(payload[i]));
+}
+
+// A control of kGroupControl8: a selector and its value.
+void send_control8(Site site, uint8_t selector, int value) {
+  const uint8_t payload[] = {selector, low_byte(value)};
+  send_sync_reported(site, proto::kGroupControl8, payload);
+}
 
 void show_text(const char *text) {
   std::array<uint8_t, kPositions> patterns;

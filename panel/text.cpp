@@ -17,16 +17,14 @@ std::span<const uint8_t> text_bytes(const char *text, size_t count) {
 // "[ text ]" centred in the eleven positions; a text too long for them starts
 // at the first position and is cut at the last, so the frame keeps its 14 bytes.
 TextPositions bracketed(const char *text, size_t length) {
+  constexpr size_t kTextOffset = 2;  // after "[ "
   TextPositions positions = blank_positions();
-  const size_t width = length + kBracketWidth;
   const size_t start = length < kBracketCentre ? (kBracketCentre - length) / 2 : 0;
-  for (size_t i = 0; i < width && start + i < kTextPositions; ++i) {
-    uint8_t c = ' ';
-    if (i == 0) c = '[';
-    else if (i == width - 1) c = ']';
-    else if (i >= 2 && i < width - 2) c = static_cast<uint8_t>(text[i - 2]);
-    positions[start + i] = c;
-  }
+  positions[start] = '[';
+  for (size_t i = 0; i < length && start + kTextOffset + i < kTextPositions; ++i)
+    positions[start + kTextOffset + i] = static_cast<uint8_t>(text[i]);
+  const size_t close = start + length + kBracketWidth - 1;
+  if (close < kTextPositions) positions[close] = ']';
   return positions;
 }
 

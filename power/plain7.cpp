@@ -13,9 +13,10 @@ namespace {
 constexpr int kYearBase = 100;  // years from 2000, tm counts from 1900
 constexpr int kFirstMonth = 1;  // months from 1, tm counts from 0
 
-// The state is shown on the front LEDs.
+// The state is shown on the front LEDs. The command is held in the row: a
+// pointer in a table costs the shared library a relocation.
 struct Standby {
-  const char *script;
+  char script[25];
   uint8_t led_code;
 };
 

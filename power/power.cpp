@@ -13,11 +13,12 @@ int32_t is_sleeping;
 namespace {
 
 // The library keeps the sleep state and hands each transition to the
-// application as a key.
+// application as a key. The message is held in the row: a pointer in a
+// table costs the shared library a relocation.
 struct SleepTransition {
   int32_t from;
   Site site;
-  const char *message;
+  char message[26];
   uint8_t code;
   uint8_t key;
 };

@@ -1,5 +1,6 @@
 // Start-up sequences of init_front, byte for byte, with their console lines
 // and pauses, against a pty that plays the controller.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,16 +19,20 @@
 using namespace std::chrono_literals;
 using Clock = PtyPeer::Clock;
 
-// The library takes only a terminal for its line. /dev/full, whose every
-// write fails, is let through as one so that it can stand for a broken line.
-extern "C" int isatty(int fd) noexcept {
+// The library takes only a terminal for its line, one whose settings it can
+// read. /dev/full, whose every write fails, is let through as one so that it
+// can stand for a broken line.
+extern "C" int tcgetattr(int fd, struct termios *t) noexcept {
   char path[64];
   const int n = snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
   char target[64] = {};
-  if (n > 0 && readlink(path, target, sizeof target - 1) > 0 && std::string(target) == "/dev/full")
-    return 1;
-  struct termios t;
-  return tcgetattr(fd, &t) == 0 ? 1 : 0;
+  if (n > 0 && readlink(path, target, sizeof target - 1) > 0 && std::string(target) == "/dev/full") {
+    *t = termios{};
+    return 0;
+  }
+  using Real = int (*)(int, struct termios *);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "tcgetattr"));
+  return real(fd, t);
 }
 
 namespace {
