@@ -22,10 +22,7 @@ constexpr useconds_t kInfraredIdleUs = 20000;
 
 
 int get_key_event(KeyCallback callback) {
-  const KeyResult key = unpack_key_result(MainGetKey());
-  const int code = key.code;
-  const bool remote = key.remote;
-  const bool pressed = key.press;
+  const auto [code, pressed, remote] = unpack_key_result(MainGetKey());
   if (test_stb != kNamingKind || code >= key_name_count) return pressed ? code : kNoKey;
   const KeyName &row = key_names[code];
   const char *name = remote ? row.name : row.front_name;

@@ -122,7 +122,7 @@ void select_board(uint8_t stb, uint8_t model) {
   reset_front_state();
   front_fd = wire;
   maxSock = wire;
-  FD_SET(wire, &fdset);
+  register_descriptor();
 
   finfo.model = model;
   finfo.stb = stb;

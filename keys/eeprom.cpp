@@ -75,14 +75,6 @@ void print_address(std::span<const uint8_t> address) {
   std::printf("\n");
 }
 
-// Linux's select leaves in `wait` the time it did not sleep, so repeated
-// waits share one time limit.
-bool reply_waiting(timeval &wait) {
-  rset = fdset;
-  return select(maxSock + 1, &rset, nullptr, nullptr, &wait) > 0 && front_fd >= 0 &&
-         FD_ISSET(front_fd, &rset);
-}
-
 }  // namespace
 
 uint8_t eeprom_ready;
@@ -123,7 +115,7 @@ int set_eepromRD_TTYS1(unsigned char *buf) {
   // 16550A wakes the reader at 8 bytes), so the reads go on until a reply
   // is taken or the wait is used up.
   timeval wait{0, kReplyWaitUs};
-  if (!reply_waiting(wait)) return 0;
+  if (!line_readable(wait)) return 0;
   do {
     const int status = frontdev_read();
     if (status < 0) {
@@ -135,7 +127,7 @@ int set_eepromRD_TTYS1(unsigned char *buf) {
       return 0;
     }
     process_kbdbuf();
-  } while (eeprom_ready == 0 && reply_waiting(wait));
+  } while (eeprom_ready == 0 && line_readable(wait));
   if (buf != nullptr) std::memcpy(buf, eeprom_data, kMacBytes);
   return eeprom_ready;
 }

@@ -110,11 +110,8 @@ int deliver() {
 
 // Waits for the line and reads once what it has.
 void read_line(const timespec &start) {
-  rset = fdset;
   timeval wait{0, kSerialWaitUs};
-  if (select(maxSock + 1, &rset, nullptr, nullptr, &wait) <= 0 || front_fd < 0 ||
-      !FD_ISSET(front_fd, &rset))
-    return;
+  if (!line_readable(wait)) return;
   std::array<uint8_t, kRecvBufSize> area{};
   const ssize_t n = read(front_fd, area.data(), area.size());
   if (n <= 0) {

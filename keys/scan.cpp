@@ -38,7 +38,6 @@ void report_unknown_head(Site site, uint8_t byte) {
 
 void report_checksum_error(Site site) { report(site, "checksum error\n"); }
 
-
 bool plain_checksum_ok(std::span<const uint8_t> frame) {
   const uint8_t check = frame.back();
   if (!summed_length(frame.size())) return check == 0;

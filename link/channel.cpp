@@ -92,6 +92,12 @@ void register_descriptor() {
   if (front_fd >= 0) FD_SET(front_fd, &fdset);
 }
 
+bool line_readable(timeval &wait) {
+  rset = fdset;
+  return select(maxSock + 1, &rset, nullptr, nullptr, &wait) > 0 && front_fd >= 0 &&
+         FD_ISSET(front_fd, &rset);
+}
+
 void on_signal(int sig) {
   char line[48];
   size_t n = format_signal_line(line, sig);
@@ -175,8 +181,6 @@ int frontdev_open() {
 // every wait of a key loop fail at once, and the loop spin.
 void frontdev_close() {
   if (front_fd < 0) return;
-  FD_ZERO(&fdset);
-  FD_ZERO(&rset);
   if (line_saved) {
     tcsetattr(front_fd, TCSANOW, &saved_term);
     tcflush(front_fd, TCIOFLUSH);
@@ -184,6 +188,7 @@ void frontdev_close() {
   line_saved = false;
   close(front_fd);
   front_fd = -1;
+  register_descriptor();
 }
 
 // The fatal-signal handlers are the library's only mark outside its own
@@ -195,8 +200,7 @@ void reset_channel_state() {
   }
   front_fd = -1;
   maxSock = 0;
-  FD_ZERO(&fdset);
-  FD_ZERO(&rset);
+  register_descriptor();
   flags = 0;
   saved_term = {};
   front_term = {};

@@ -24,6 +24,10 @@ bool on_ir_path();
 const char *device_override();
 // The wait sets hold the open device alone (nothing when none is open).
 void register_descriptor();
+// Waits on the wait sets until the open device has bytes or `wait` is used
+// up. Linux's select leaves in `wait` the time it did not sleep, so repeated
+// waits share one time limit.
+bool line_readable(timeval &wait);
 
 // Frame writers: the only code that knows the frame layouts.
 // frontdev_write completes the plain frame in place (checksum at frame[frame[1]-1]).

@@ -21,4 +21,6 @@ void vfd_cg_ram_save(int index, const unsigned char *pattern) {
 
 void fan_control(int value) { call_panel(&PanelOps::fan, value); }
 
-void VYFront_version() { std::printf("%s %d\n", op_name(site_op(site::kVersionLine)), site_number(site::kVersionLine)); }
+void VYFront_version() {
+  std::printf("%s %d\n", op_name(site_op(site::kVersionLine)), site_number(site::kVersionLine));
+}

@@ -6,9 +6,9 @@
 #include "power/power.h"
 
 // A family without a clock format of its own takes the broken-down time as
-// it is, in the clock command of kinds 3 and 4.
-// The time is read through clock_gettime, as every other clock of the
-// library is: one C library entry fewer for the box to bind.
+// it is, in the clock command of kinds 3 and 4. The time is read through
+// clock_gettime, as every other clock of the library is: one C library
+// entry fewer for the box to bind.
 void set_date_time(int offset, int zero_seconds) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
