@@ -2,28 +2,31 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "front_panel.h"
 #include "front_test.h"
 
 namespace {
 
-constexpr int kNamingKind = 7;  // only kind 7's codes index key_names
-constexpr int kNoKey = 254;
-constexpr int kPowerKey = 241;
+constexpr int kNoKey = FRONTPANEL_NO_KEY;
+constexpr int kPowerKey = FRONTPANEL_POWER_KEY;
 constexpr size_t kTextSize = 64;
 
 // The infrared driver is polled without a wait; the loop must not spin on it.
-constexpr char kInfraredPath[] = "/dev/ir";
 constexpr useconds_t kInfraredIdleUs = 20000;
+
+unsigned board_facts() { return frontpanel_board_facts(finfo.model, test_stb); }
+
+// The boards whose results carry event kinds deliver the controller's codes,
+// which index key_names; of front_test's models that is ZB50 alone.
+bool names_keys() { return (board_facts() & FRONTPANEL_EVENT_KINDS) != 0; }
 
 }  // namespace
 
 
 int get_key_event(KeyCallback callback) {
   const auto [code, pressed, remote] = unpack_key_result(MainGetKey());
-  if (test_stb != kNamingKind || code >= key_name_count) return pressed ? code : kNoKey;
+  if (!names_keys() || code >= key_name_count) return pressed ? code : kNoKey;
   const KeyName &row = key_names[code];
   const char *name = remote ? row.name : row.front_name;
   if (!pressed) {
@@ -46,7 +49,7 @@ int show_key(int code, int pressed, const char *name) {
 
 namespace {
 
-bool on_infrared() { return finfo.path != nullptr && std::strcmp(finfo.path, kInfraredPath) == 0; }
+bool on_infrared() { return (frontpanel_board_facts(finfo.model, finfo.stb) & FRONTPANEL_INFRARED) != 0; }
 
 }  // namespace
 

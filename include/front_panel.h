@@ -3,7 +3,8 @@
  *
  * Call init_front() once, before any other operation, with the front model
  * (1 or 2), the board kind (1 to 8) and the start-up skip flag (0 runs the
- * start-up sequence of kinds 7 and 8). Then poll keys with MainGetKey() and
+ * start-up sequence of kinds 7 and 8). Then poll keys with MainGetKey(), or
+ * wait on frontpanel_fd() and take them with frontpanel_take_key(), and
  * drive the panel with the display, indicator and power operations.
  *
  * Devices: the library opens "/dev/ttyS1" (serial line to the front-panel
@@ -92,6 +93,66 @@ FRONT_API void init_keys(void);
  * queued the same way and delivered by the next call. */
 FRONT_API int MainGetKey(void);
 FRONT_API int is_exit_key(int key);
+
+/* ---- Waiting for keys in a main loop ----
+ * A program with its own event loop waits on frontpanel_fd() together with
+ * its other descriptors (poll, select, epoll) and, when it is readable or
+ * when frontpanel_timeout() has passed, calls frontpanel_take_key() until it
+ * gives FRONTPANEL_NO_KEY. Nothing here waits; MainGetKey is the same take
+ * after a wait of up to 20 ms. */
+
+/* What a key result holds: MainGetKey and frontpanel_take_key give
+ * event kind * 256 + key code on boards with FRONTPANEL_EVENT_KINDS, the key
+ * code alone on the others (there bSetFrontKey tells front from remote). */
+enum {
+    FRONTPANEL_NO_KEY = 254,       /* key code: no key */
+    FRONTPANEL_POWER_KEY = 241,
+    FRONTPANEL_SLEEP_REQUEST = 48, /* kinds without event kinds: sleep entered or asked */
+    FRONTPANEL_WAKE_REQUEST = 49,  /* kinds without event kinds: sleep left or asked */
+    FRONTPANEL_REPORT_SLEEP = 56,  /* the controller reports the box asleep */
+    FRONTPANEL_REPORT_NORMAL = 57, /* the controller reports the box awake */
+    FRONTPANEL_CODE_MASK = 0xFF,   /* key code: result & FRONTPANEL_CODE_MASK */
+    FRONTPANEL_EVENT_SHIFT = 8,    /* event kind: result >> FRONTPANEL_EVENT_SHIFT */
+    FRONTPANEL_EVENT_REMOTE_PRESS = 0x01,
+    FRONTPANEL_EVENT_FRONT_PRESS = 0x02,
+    FRONTPANEL_EVENT_REMOTE_RELEASE = 0xF1,
+    FRONTPANEL_EVENT_FRONT_RELEASE = 0xF2,
+    FRONTPANEL_EVENT_RELEASE = 0xF0, /* event kind & this: a release */
+    FRONTPANEL_EVENT_SIDE = 0x0F,    /* event kind & this: FRONTPANEL_SIDE_* */
+    FRONTPANEL_SIDE_REMOTE = 1,
+    FRONTPANEL_SIDE_FRONT = 2,
+    FRONTPANEL_LINE_FAILED = -1      /* frontpanel_take_key: the line failed or ended */
+};
+
+/* Facts of a board, from frontpanel_board_facts. */
+enum {
+    FRONTPANEL_BOARD_KNOWN = 0x01, /* a front model and board kind the library serves */
+    FRONTPANEL_EVENT_KINDS = 0x02, /* results carry event kinds; releases are delivered */
+    FRONTPANEL_RAW_CODES = 0x04,   /* key codes are the controller's raw codes */
+    FRONTPANEL_INFRARED = 0x08     /* keys come from the infrared driver */
+};
+
+/* The facts of front model `model` on board kind `stb`, before or after
+ * init_front (pass finfo.model and finfo.stb for the board in use). */
+FRONT_API unsigned frontpanel_board_facts(int model, int stb);
+/* The descriptor to wait on for input: the serial line or the infrared
+ * driver; -1 when nothing is open. When poll reports POLLHUP or POLLERR on
+ * it, the line has gone: frontdev_close() and init_front() again. */
+FRONT_API int frontpanel_fd(void);
+/* The next key event, never waiting: one queued, else one whole in what the
+ * device holds right now (read without waiting), else FRONTPANEL_NO_KEY
+ * (with the event kind as MainGetKey gives it). FRONTPANEL_LINE_FAILED when
+ * the device was readable but its read failed or gave nothing; nothing is
+ * printed then, where MainGetKey prints its line. The pauses MainGetKey
+ * makes on the infrared path while a key is held are left to the caller,
+ * whom frontpanel_timeout() tells when to call again. */
+FRONT_API int frontpanel_take_key(void);
+/* Milliseconds until the library must be called again without new input:
+ * 0 while key events wait in the queue; on the infrared path, while a
+ * repeating key is held, until it repeats; -1 (never) otherwise. On the
+ * serial line nothing in the library is time-based once init_front has
+ * returned. */
+FRONT_API int frontpanel_timeout(void);
 
 /* ---- Text display ---- */
 FRONT_API void set_display(const char *text);

@@ -1,7 +1,6 @@
 // Effects of the received frames, in the order they were found.
 #include "keys/dialect_any.h"
-#include "keys/dialect_plain_mode.h"
-#include "keys/dialect_plain_power.h"
+#include "keys/dialect_plain.h"
 #include "keys/dialect_sync_rows.h"
 #include "keys/dialect_sync_status.h"
 #include "keys/keys.h"

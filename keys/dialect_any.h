@@ -3,8 +3,7 @@
 // per dialect, which costs a switch per step and spares three copies.
 #pragma once
 
-#include "keys/dialect_plain_mode.h"
-#include "keys/dialect_plain_power.h"
+#include "keys/dialect_plain.h"
 #include "keys/dialect_sync_rows.h"
 #include "keys/dialect_sync_status.h"
 #include "keys/scan.h"

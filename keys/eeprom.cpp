@@ -117,16 +117,7 @@ int set_eepromRD_TTYS1(unsigned char *buf) {
   timeval wait{0, kReplyWaitUs};
   if (!line_readable(wait)) return 0;
   do {
-    const int status = frontdev_read();
-    if (status < 0) {
-      report_to(stdout, site::kEepromReadFailed, "keystatus < 0\n");
-      return 0;
-    }
-    if (status == 0) {
-      report_to(stdout, site::kEepromNoData, "no data\n");
-      return 0;
-    }
-    process_kbdbuf();
+    if (!read_key_data_reported(site::kEepromReadFailed, site::kEepromNoData)) return 0;
   } while (eeprom_ready == 0 && line_readable(wait));
   if (buf != nullptr) std::memcpy(buf, eeprom_data, kMacBytes);
   return eeprom_ready;

@@ -72,23 +72,12 @@ void dump_record() {
   std::printf("Ir Driver: nothing\n");
 }
 
-bool driver_has_record() {
-  if (front_fd < 0) return false;
-  fd_set ready;
-  FD_ZERO(&ready);
-  FD_SET(front_fd, &ready);
-  timeval now{0, 0};
-  return select(front_fd + 1, &ready, nullptr, nullptr, &now) > 0;
-}
+enum class RecordRead : uint8_t { none, taken, empty };
 
-// An empty read shows the record area as it stands: zeroed before the read.
-void read_record() {
-  if (!driver_has_record()) return;
+RecordRead read_record() {
+  if (!readable_now()) return RecordRead::none;
   Record record{};
-  if (read(front_fd, record.data(), record.size()) <= 0) {
-    std::printf("IR Key(%08lx): nothing\n", record_value(record));
-    return;
-  }
+  if (read(front_fd, record.data(), record.size()) <= 0) return RecordRead::empty;
   const uint8_t raw = record[kRecordRaw];
   if (record[0] == kMagicLow && record[1] == kMagicHigh) {
     current_key = key_of(raw);
@@ -96,6 +85,7 @@ void read_record() {
     ir_key_time = time_of_day();
   }
   bPressKey = raw == kReleased ? 0 : 1;
+  return RecordRead::taken;
 }
 
 // A held repeating key comes back once it has been held past the repeat delay.
@@ -108,36 +98,68 @@ void filter_repeating(const timeval &now) {
   if (d == kRepeatQuirkMs) current_key = key_of(tmp_key);
 }
 
-void filter_once() {
+void filter_once(IrPace pace) {
   if (current_key == past_key && tmp_key != 0 && tmp_key != kReleased) {
     current_key = kNoKey;
     return;
   }
-  usleep(kOncePause);
+  if (pace == IrPace::paced) usleep(kOncePause);
+}
+
+void run_filter(IrPace pace) {
+  if (bPressKey == 0) {
+    current_key = kNoKey;
+  } else {
+    if (pace == IrPace::paced) usleep(kHeldPause);
+    ir_repeat_filter(time_of_day(), pace);
+  }
+  past_key = current_key;
+}
+
+bool dump_mode() { return (flags & O_NONBLOCK) != 0; }
+
+// An empty read shows the record area as it stands: zeroed before the read.
+void read_record_reported() {
+  if (read_record() != RecordRead::empty) return;
+  const Record zeroed{};
+  std::printf("IR Key(%08lx): nothing\n", record_value(zeroed));
 }
 
 }  // namespace
 
-void ir_repeat_filter(const timeval &now) {
+
+void ir_repeat_filter(const timeval &now, IrPace pace) {
   if (repeats(tmp_key))
     filter_repeating(now);
   else
-    filter_once();
+    filter_once(pace);
 }
 
-int get_ir_key() {
-  if ((flags & O_NONBLOCK) != 0)
+int get_ir_key(IrPace pace) {
+  if (dump_mode())
     dump_record();
   else
-    read_record();
-  if (bPressKey == 0) {
-    current_key = kNoKey;
-  } else {
-    usleep(kHeldPause);
-    ir_repeat_filter(time_of_day());
-  }
-  past_key = current_key;
+    read_record_reported();
+  run_filter(pace);
   return current_key;
+}
+
+// The driver gives nothing though it was readable: a FIFO whose writer left,
+// a driver that went away.
+int take_ir_key() {
+  if (dump_mode()) return get_ir_key(IrPace::unpaced);
+  if (read_record() == RecordRead::empty) return FRONTPANEL_LINE_FAILED;
+  run_filter(IrPace::unpaced);
+  return current_key;
+}
+
+// MainGetKey paces a held key by its 10 ms pause; a caller of the take is
+// asked for the same pace once the key repeats.
+int ir_timeout_ms() {
+  if (front_fd < 0 || dump_mode() || bPressKey == 0 || !repeats(tmp_key)) return -1;
+  const long long held = ms_of(time_of_day()) - ms_of(ir_key_time);
+  if (held > kRepeatAfterMs) return static_cast<int>(kHeldPause / 1000);
+  return static_cast<int>(kRepeatAfterMs + 1 - held);
 }
 
 void reset_infrared_state() {

@@ -8,8 +8,9 @@
 
 #include "front_panel.h"
 #include "link/key_events.h"
+#include "link/sites.h"
 
-inline constexpr uint8_t kPowerKey = 241;
+inline constexpr uint8_t kPowerKey = FRONTPANEL_POWER_KEY;
 inline constexpr uint32_t kReleaseMarker = 0xFF00;   // kinds 1, 2 table: remote release
 inline constexpr uint32_t kPowerOffRequest = 0xFFFF;  // kinds 1, 2 table: power off
 inline constexpr int kbd_key_count = 41;
@@ -25,6 +26,10 @@ inline void post_front_press(uint8_t raw) { post_key_press(raw, kEventFrontPress
 
 // Runs the board's key frame scanner over gKbdBuf and applies what it finds.
 void process_kbdbuf();
+
+// Reads the line once and dispatches what came, as MainGetKey does; a read
+// that gives nothing is reported at the caller's sites. False then.
+bool read_key_data_reported(Site failed, Site no_data);
 
 // EEPROM read result, filled from the kind-8 EEPROM read reply.
 extern uint8_t eeprom_ready;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -108,21 +109,30 @@ int deliver() {
   return e.code;
 }
 
-// Waits for the line and reads once what it has.
-void read_line(const timespec &start) {
-  timeval wait{0, kSerialWaitUs};
-  if (!line_readable(wait)) return;
+enum class LineRead : uint8_t { dispatched, nothing, failed, ended };
+
+// The one reader of key data: whatever asks (a key take, MainGetKey, the
+// EEPROM read), the line is read once as far as one read area goes, and
+// what came is dispatched reply by reply.
+LineRead read_and_dispatch() {
   std::array<uint8_t, kRecvBufSize> area{};
   const ssize_t n = read(front_fd, area.data(), area.size());
-  if (n <= 0) {
-    if (n < 0)
-      report_to(stdout, site::kPollFailed, "keystatus < 0\n");
-    else
-      report_to(stdout, site::kPollNoData, "no data\n");
-    keep_pace(start);
-    return;
-  }
+  if (n == 0) return LineRead::ended;
+  if (n < 0) return errno == EINTR || errno == EAGAIN ? LineRead::nothing : LineRead::failed;
   dispatch_read(std::span<const uint8_t>(area.data(), static_cast<size_t>(n)));
+  return LineRead::dispatched;
+}
+
+// The lines MainGetKey and the EEPROM read print for a read that gave nothing.
+bool read_reported(Site failed, Site no_data) {
+  switch (read_and_dispatch()) {
+    case LineRead::dispatched: return true;
+    case LineRead::ended: report_to(stdout, no_data, "no data\n"); return false;
+    case LineRead::nothing:
+    case LineRead::failed: break;
+  }
+  report_to(stdout, failed, "keystatus < 0\n");
+  return false;
 }
 
 // An event already queued is handed over at once: the line waits for the
@@ -132,16 +142,39 @@ int get_serial_key() {
   if (queued_key_events() > 0) return deliver();
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
-  read_line(start);
+  timeval wait{0, kSerialWaitUs};
+  if (line_readable(wait) && !read_reported(site::kPollFailed, site::kPollNoData)) keep_pace(start);
+  return deliver();
+}
+
+int take_serial_key() {
+  current_key = kNoKey;
+  if (queued_key_events() > 0) return deliver();
+  if (readable_now()) {
+    const LineRead got = read_and_dispatch();
+    if (got == LineRead::failed || got == LineRead::ended) return FRONTPANEL_LINE_FAILED;
+  }
   return deliver();
 }
 
 }  // namespace
 
 int MainGetKey() {
-  if (on_ir_path()) return get_ir_key();
+  if (on_ir_path()) return get_ir_key(IrPace::paced);
   return get_serial_key();
 }
+
+int frontpanel_take_key() {
+  if (on_ir_path()) return take_ir_key();
+  return take_serial_key();
+}
+
+int frontpanel_timeout() {
+  if (on_ir_path()) return ir_timeout_ms();
+  return queued_key_events() > 0 ? 0 : -1;
+}
+
+bool read_key_data_reported(Site failed, Site no_data) { return read_reported(failed, no_data); }
 
 int is_exit_key(int key) {
   const uint8_t code = static_cast<uint8_t>(key);

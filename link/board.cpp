@@ -99,4 +99,15 @@ void choose_board(int model, int stb) {
   }
 }
 
+unsigned frontpanel_board_facts(int model, int stb) {
+  const BoardKind &row = board_of(stb);
+  if ((model != 1 && model != 2) || row.family == Family::none) return 0;
+  unsigned facts = FRONTPANEL_BOARD_KNOWN;
+  if (kFamilies[static_cast<size_t>(row.family)].events_carry_kind) facts |= FRONTPANEL_EVENT_KINDS;
+  // Front model 2 is the same panel on every kind: its own key map, on the serial line.
+  if (model == 1 && row.keymap == KeyMapIs::identity) facts |= FRONTPANEL_RAW_CODES;
+  if (model == 1 && row.device == DeviceIs::infrared) facts |= FRONTPANEL_INFRARED;
+  return facts;
+}
+
 void reset_board_state() { finfo = {}; }

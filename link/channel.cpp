@@ -92,6 +92,17 @@ void register_descriptor() {
   if (front_fd >= 0) FD_SET(front_fd, &fdset);
 }
 
+bool readable_now() {
+  if (front_fd < 0) return false;
+  fd_set ready;
+  FD_ZERO(&ready);
+  FD_SET(front_fd, &ready);
+  timeval now{0, 0};
+  return select(front_fd + 1, &ready, nullptr, nullptr, &now) > 0;
+}
+
+int frontpanel_fd() { return front_fd; }
+
 bool line_readable(timeval &wait) {
   rset = fdset;
   return select(maxSock + 1, &rset, nullptr, nullptr, &wait) > 0 && front_fd >= 0 &&

@@ -8,17 +8,19 @@
 
 #include <cstdint>
 
-inline constexpr uint8_t kNoKey = 254;
-inline constexpr uint8_t kSleepRequest = 48;  // also posted on entering sleep
-inline constexpr uint8_t kWakeRequest = 49;   // also posted on leaving sleep
-inline constexpr uint8_t kReportSleep = 56;   // kinds 7, 8: box went to sleep
-inline constexpr uint8_t kReportNormal = 57;  // kinds 7, 8: box back to normal
+#include "front_panel.h"
+
+inline constexpr uint8_t kNoKey = FRONTPANEL_NO_KEY;
+inline constexpr uint8_t kSleepRequest = FRONTPANEL_SLEEP_REQUEST;  // also posted on entering sleep
+inline constexpr uint8_t kWakeRequest = FRONTPANEL_WAKE_REQUEST;    // also posted on leaving sleep
+inline constexpr uint8_t kReportSleep = FRONTPANEL_REPORT_SLEEP;    // kinds 7, 8: box went to sleep
+inline constexpr uint8_t kReportNormal = FRONTPANEL_REPORT_NORMAL;  // kinds 7, 8: box back to normal
 
 // Event kinds of key_event.
-inline constexpr uint8_t kEventRemotePress = 1;
-inline constexpr uint8_t kEventFrontPress = 2;
-inline constexpr uint8_t kEventRemoteRelease = 0xF1;
-inline constexpr uint8_t kEventFrontRelease = 0xF2;
+inline constexpr uint8_t kEventRemotePress = FRONTPANEL_EVENT_REMOTE_PRESS;
+inline constexpr uint8_t kEventFrontPress = FRONTPANEL_EVENT_FRONT_PRESS;
+inline constexpr uint8_t kEventRemoteRelease = FRONTPANEL_EVENT_REMOTE_RELEASE;
+inline constexpr uint8_t kEventFrontRelease = FRONTPANEL_EVENT_FRONT_RELEASE;
 
 struct KeyEvent {
   uint8_t code;

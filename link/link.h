@@ -28,6 +28,9 @@ void register_descriptor();
 // up. Linux's select leaves in `wait` the time it did not sleep, so repeated
 // waits share one time limit.
 bool line_readable(timeval &wait);
+// Whether the open device has bytes this instant; asks the device alone,
+// not the public wait sets a caller may have changed.
+bool readable_now();
 
 // Frame writers: the only code that knows the frame layouts.
 // frontdev_write completes the plain frame in place (checksum at frame[frame[1]-1]).

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "front_panel.h"
 #include "front_test.h"
 #include "service/defaults.h"
 
@@ -19,8 +20,6 @@ constexpr option kLong[] = {
     {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
-constexpr int kKindMin = 1;
-constexpr int kKindMax = 8;
 constexpr int kFullStartup = 0;
 
 bool single_digit(const char *text, int min, int max, int &out) {
@@ -46,7 +45,11 @@ bool take_model(const char *text, DaemonOptions &o) {
     o.skip = choice.skip;
     return true;
   }
-  if (!single_digit(text, kKindMin, kKindMax, o.stb)) return false;
+  int kind = -1;
+  if (!single_digit(text, 0, 9, kind)) return false;
+  // Any front model serves the same kinds.
+  if ((frontpanel_board_facts(1, kind) & FRONTPANEL_BOARD_KNOWN) == 0) return false;
+  o.stb = kind;
   o.skip = kFullStartup;
   return true;
 }

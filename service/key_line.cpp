@@ -3,25 +3,14 @@
 
 #include <cstdio>
 
+#include "front_panel.h"
 #include "front_test.h"
 
 namespace paneld {
 
 namespace {
 
-constexpr int kNoKey = 254;
-// Kinds 7 and 8 report event kinds; with front model 1 their key map is the
-// identity, so their codes are the controller's raw codes, which index the
-// names' table. Every other case delivers common key codes.
-constexpr int kEventKinds[] = {7, 8};
-constexpr int kIdentityModel = 1;
 constexpr char kUnknown[] = "UNKNOWN";
-
-bool reports_events(int kind) {
-  for (int k : kEventKinds)
-    if (k == kind) return true;
-  return false;
-}
 
 const char *side_name(const KeyName &row, bool remote) {
   if (!remote && row.front_name[0] != '\0') return row.front_name;
@@ -51,14 +40,16 @@ void name_common(int code, KeyEvent &event) {
 
 }  // namespace
 
-bool key_event_of(int value, int kind, int model, int front_flag, KeyEvent &event) {
+// A board's raw codes index the names' table; common key codes are looked up in it.
+bool key_event_of(int value, unsigned facts, int front_flag, KeyEvent &event) {
   const KeyResult key = unpack_key_result(value);
   const int code = key.code;
-  if (code == kNoKey) return false;
+  if (value < 0 || code == FRONTPANEL_NO_KEY) return false;
   event.press = key.press;
-  // Kinds without event kinds say the side in bSetFrontKey.
-  event.remote = reports_events(kind) ? key.remote : front_flag == 0;
-  if (reports_events(kind) && model == kIdentityModel)
+  // Boards without event kinds say the side in bSetFrontKey.
+  const bool events = (facts & FRONTPANEL_EVENT_KINDS) != 0;
+  event.remote = events ? key.remote : front_flag == 0;
+  if (events && (facts & FRONTPANEL_RAW_CODES) != 0)
     name_indexed(code, event);
   else
     name_common(code, event);

@@ -13,10 +13,10 @@ struct KeyEvent {
   bool remote = true;
 };
 
-// Splits one MainGetKey result on board kind `kind` with front model `model`;
+// Splits one key result of a board with these facts (frontpanel_board_facts);
 // false when it holds no key. `front_flag` is the library's bSetFrontKey, the
-// side on kinds that report no event kind.
-bool key_event_of(int value, int kind, int model, int front_flag, KeyEvent &event);
+// side on boards that report no event kind.
+bool key_event_of(int value, unsigned facts, int front_flag, KeyEvent &event);
 // Writes the line with its newline; returns its length (0 if it did not fit).
 size_t format_key_line(const KeyEvent &event, std::span<char> out);
 

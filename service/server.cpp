@@ -31,7 +31,6 @@ constexpr int kKeysPerTurn = 64;
 constexpr size_t kReadChunk = 512;
 constexpr size_t kReplyMax = 384;
 constexpr char kBusy[] = "err busy\n";
-constexpr char kInfraredPath[] = "/dev/ir";
 
 // Replies hold back a client's next requests once its queue is half full,
 // so only lines it did not ask for (keys) can overflow it.
@@ -77,7 +76,8 @@ long now_ms() {
   return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-bool on_infrared() { return finfo.path != nullptr && std::strcmp(finfo.path, kInfraredPath) == 0; }
+unsigned board_facts() { return frontpanel_board_facts(finfo.model, finfo.stb); }
+bool on_infrared() { return (board_facts() & FRONTPANEL_INFRARED) != 0; }
 
 void send_line(Client &c, const char *line) { c.out.push(std::span<const char>(line, std::strlen(line))); }
 
@@ -266,7 +266,7 @@ void fan_out(const char *line, size_t len) {
 void poll_keys() {
   for (int i = 0; i < kKeysPerTurn; ++i) {
     KeyEvent event;
-    if (!key_event_of(MainGetKey(), finfo.stb, finfo.model, bSetFrontKey, event)) return;
+    if (!key_event_of(MainGetKey(), board_facts(), bSetFrontKey, event)) return;
     char line[64];
     const size_t len = format_key_line(event, line);
     if (len > 0) fan_out(line, len);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "front_panel.h"
 #include "service/display_share.h"
 #include "service/key_line.h"
 #include "service/outbox.h"
@@ -221,7 +222,7 @@ constexpr KeyCase kKeys[] = {
 TEST(ServiceKeyLine, ResultsBecomeNamedLines) {
   for (const KeyCase &k : kKeys) {
     KeyEvent e;
-    const bool got = key_event_of(k.value, k.kind, k.model, k.front_flag, e);
+    const bool got = key_event_of(k.value, frontpanel_board_facts(k.model, k.kind), k.front_flag, e);
     ASSERT_EQ(got, k.line[0] != '\0') << std::hex << k.value;
     if (!got) continue;
     char line[64];
