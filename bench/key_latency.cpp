@@ -1,6 +1,9 @@
 // Key latency on kind 7: from the key frame's write to the pty until
-// MainGetKey hands the key over. A second thread plays the controller and
-// sends each press at a random moment of the poller's 20 ms wait.
+// MainGetKey, or a poll(2) on the panel's descriptor and the key take, hands
+// the key over. A second thread plays the controller and sends each press at
+// a random moment of the poller's 20 ms wait. Also the key take's cost on a
+// line with nothing to read.
+#include <poll.h>
 #include <sys/select.h>
 
 #include <algorithm>
@@ -76,6 +79,26 @@ int bare_line_key(int fd) {
   return read(fd, area, sizeof area) == static_cast<ssize_t>(bench::kKeyFrameSize) ? area[3] : kNoKey;
 }
 
+// What a main loop does: sleeps in poll on the panel's descriptor, then takes.
+int poll_then_take() {
+  pollfd p{frontpanel_fd(), POLLIN, 0};
+  if (poll(&p, 1, 20) <= 0) return kNoKey;
+  return frontpanel_take_key() & static_cast<int>(kCodeMask);
+}
+
+// The take with nothing on the line: what a main loop pays for a wake-up
+// that brought no key.
+std::vector<double> measure_empty_take(int calls, int &wrong) {
+  std::vector<double> took_us;
+  for (int i = 0; i < calls; ++i) {
+    const auto start = Clock::now();
+    const int key = frontpanel_take_key() & static_cast<int>(kCodeMask);
+    took_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    if (key != kNoKey) ++wrong;
+  }
+  return took_us;
+}
+
 // A key already queued: six frames arrive in one write, the first call
 // reads and parses them, and the next five hand over what is queued.
 constexpr int kBurst = 6;
@@ -131,12 +154,19 @@ int main(int argc, char *argv[]) {
   }, wrong);
   report(out, "key_latency", library, wrong);
 
+  int take_wrong = 0;
+  auto taken = measure(controller.master(), presses, poll_then_take, take_wrong);
+  report(out, "poll_take", taken, take_wrong);
+
   int bare_wrong = 0;
   auto bare = measure(controller.master(), presses, [] { return bare_line_key(front_fd); }, bare_wrong);
   report(out, "bare_line", bare, bare_wrong);
+  int empty_wrong = 0;
+  auto empty = measure_empty_take(presses * 10, empty_wrong);
+  report(out, "empty_take", empty, empty_wrong);
   int queued_wrong = 0;
   auto queued = measure_queued(controller.master(), presses / kBurst + 1, queued_wrong);
   report(out, "queued_key", queued, queued_wrong);
   frontdev_close();
-  return wrong == 0 && bare_wrong == 0 && queued_wrong == 0 ? 0 : 1;
+  return wrong == 0 && take_wrong == 0 && bare_wrong == 0 && queued_wrong == 0 && empty_wrong == 0 ? 0 : 1;
 }

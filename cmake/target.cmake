@@ -39,10 +39,12 @@ if(CMAKE_CROSSCOMPILING)
   # independent code; the inliner counts a call at what it costs there
   # (loading the callee's address, the callee setting up $gp, the caller
   # restoring it: about eight instructions, not the two it assumes); no
-  # compiler tag in the file. Passed at the link too, where link-time
+  # compiler tag in the file; no trap after a division, since the library
+  # divides by constants alone. Passed at the link too, where link-time
   # optimisation generates the code.
   set(FRONT_SIZE_OPTIONS -mmemcpy -fno-builtin-printf -fno-builtin-fprintf
-      -fno-move-loop-invariants -fno-ident --param=uninlined-function-insns=8)
+      -fno-move-loop-invariants -fno-ident --param=uninlined-function-insns=8
+      -mno-check-zero-division)
   list(APPEND FRONT_RUNTIME_FREE_COMPILE_OPTIONS ${FRONT_SIZE_OPTIONS})
   list(APPEND FRONT_RUNTIME_FREE_LINK_OPTIONS ${FRONT_SIZE_OPTIONS})
 endif()

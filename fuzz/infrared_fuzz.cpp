@@ -1,7 +1,9 @@
-// MainGetKey on the infrared driver: records of any length and content, in
-// decoding mode and in dump mode, through a pipe standing in for the driver.
+// MainGetKey and the key take on the infrared driver: records of any length
+// and content, in decoding mode and in dump mode, through a pipe standing in
+// for the driver.
 //
-// Input: one byte choosing the kind (5 or 6) and the mode, then steps, each a
+// Input: one byte choosing the kind (5 or 6), the mode and the call (bit 2:
+// frontpanel_take_key, which leaves out MainGetKey's pauses), then steps, each a
 // header byte (its value modulo 5: bytes the driver delivers before the call,
 // 0 to 4) and those bytes.
 #include <fcntl.h>
@@ -24,6 +26,8 @@ constexpr uint8_t kMagicHigh = 0x5F;
 constexpr uint8_t kReleased = 0xFF;
 
 int driver_out = -1;  // the harness writes records here; front_fd reads them
+int (*get_key)() = MainGetKey;
+constexpr uint8_t kUseTake = 4;
 
 size_t driver_unread() {
   int n = 0;
@@ -48,7 +52,7 @@ IrState ir_state() { return {tmp_key, bPressKey, ir_key_time}; }
 int step(std::span<const uint8_t> record, bool dump) {
   const IrState before = ir_state();
   deliver(record);
-  const int result = MainGetKey();
+  const int result = get_key();
   FUZZ_CHECK(result >= 0 && result <= 255, "infrared result %d", result);
   FUZZ_CHECK(result == current_key && past_key == current_key,
              "result %d, current_key %d, past_key %d", result, current_key, past_key);
@@ -101,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Input in(data, size);
   const uint8_t choice = in.byte();
   const bool dump = (choice & 2) != 0;
+  get_key = (choice & kUseTake) != 0 ? frontpanel_take_key : MainGetKey;
   select_board(static_cast<uint8_t>(5 + (choice & 1)), 1);
   finfo.path = ir_device_path;
   // The driver is opened with flags: O_NONBLOCK selects dump mode.

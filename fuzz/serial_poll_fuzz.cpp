@@ -1,7 +1,8 @@
-// MainGetKey on the serial line: whole reads dispatched by their first byte,
-// key data through the receive buffer and the board's parser.
+// MainGetKey and the key take on the serial line: whole reads dispatched by
+// their first byte, key data through the receive buffer and the board's parser.
 //
-// Input: one byte choosing the board, then reads, each a header byte (bits
+// Input: one byte choosing the board (bit 7: take keys with
+// frontpanel_take_key instead of MainGetKey), then reads, each a header byte (bits
 // 0-4: length - 1) and its bytes. Each read reaches the library whole, as one
 // read of the line. A header with bit 6 set builds key frames instead (bits
 // 0-2: count - 1) from the raw codes that follow; sent in one read into an
@@ -33,6 +34,10 @@ constexpr uint8_t kLastReply = 0x14;
 
 bool packs_event(uint8_t stb) { return stb == 7 || stb == 8; }
 
+// MainGetKey waits for the line, the take does not: both must give the same.
+int (*get_key)() = MainGetKey;
+constexpr uint8_t kUseTake = 0x80;
+
 // The result carries the code of current_key; kinds 7 and 8 an event kind too.
 int result_of_delivered(int result) {
   return packs_event(finfo.stb) ? (result & 0xFF00) | current_key : current_key;
@@ -42,7 +47,7 @@ int result_of_delivered(int result) {
 void take_queued() {
   for (int bound = static_cast<int>(kKeyQueueSize); queued_key_events() > 0; --bound) {
     FUZZ_CHECK(bound > 0, "the queue does not empty (%d events)", queued_key_events());
-    const int result = MainGetKey();
+    const int result = get_key();
     FUZZ_CHECK(result == result_of_delivered(result), "result %#x", result);
   }
 }
@@ -70,8 +75,8 @@ int poll(std::span<const uint8_t> read_bytes, Dialect d) {
   take_queued();
   const bool empty_buffer = gKbdLen == 0;
   wire_send(read_bytes);
-  const int result = MainGetKey();
-  FUZZ_CHECK(wire_unread() == 0, "MainGetKey left %zu bytes of one read on the line", wire_unread());
+  const int result = get_key();
+  FUZZ_CHECK(wire_unread() == 0, "a key call left %zu bytes of one read on the line", wire_unread());
   FUZZ_CHECK(current_key == (result & 0xFF), "stb %d: result %#x, current_key %d", finfo.stb,
              result, current_key);
   const int named = empty_buffer ? key_named_by(read_bytes) : -1;
@@ -95,7 +100,7 @@ void check_built_frames(Input &in, uint8_t header, Dialect d) {
   if (built.frames.empty()) return;
   int result = poll(built.bytes, d);
   for (size_t i = 0; i < built.frames.size(); ++i) {
-    if (i > 0) result = MainGetKey();
+    if (i > 0) result = get_key();
     const ValidFrame &f = built.frames[i];
     const int want = packs_event(finfo.stb) ? (f.event << 8) | f.key : f.key;
     FUZZ_CHECK(result == want, "stb %d model %d: built frame %zu of %zu gave %#x, want %#x",
@@ -129,7 +134,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Input in(data, size);
-  const Board board = kBoards[in.byte() % std::size(kBoards)];
+  const uint8_t choice = in.byte();
+  const Board board = kBoards[(choice & ~kUseTake) % std::size(kBoards)];
+  get_key = (choice & kUseTake) != 0 ? frontpanel_take_key : MainGetKey;
   select_board(board.stb, board.model);
   const Dialect d = dialect_of(board.stb);
 
@@ -140,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       continue;
     }
     const auto read_bytes = in.take((header & kLengthBits) + 1u);
-    // An empty line would cost the whole 20 ms wait.
+    // An empty line would cost MainGetKey its whole 20 ms wait.
     if (read_bytes.empty()) break;
     poll(read_bytes, d);
   }

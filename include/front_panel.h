@@ -149,9 +149,9 @@ FRONT_API int frontpanel_fd(void);
 FRONT_API int frontpanel_take_key(void);
 /* Milliseconds until the library must be called again without new input:
  * 0 while key events wait in the queue; on the infrared path, while a
- * repeating key is held, until it repeats; -1 (never) otherwise. On the
- * serial line nothing in the library is time-based once init_front has
- * returned. */
+ * repeating key is held, MainGetKey's pace of 10 ms (such a key comes back
+ * once held past 500 ms); -1 (never) otherwise. On the serial line nothing
+ * in the library is time-based once init_front has returned. */
 FRONT_API int frontpanel_timeout(void);
 
 /* ---- Text display ---- */

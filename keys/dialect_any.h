@@ -39,8 +39,9 @@ class AnyDialect {
   auto with_dialect(Op op) const -> decltype(op(SyncStatusKeys{})) {
     switch (is_) {
       case DialectIs::sync_key_rows: return op(SyncKeyRows{});
-      case DialectIs::plain_power_keys: return op(PlainPowerKeys{});
-      case DialectIs::plain_mode_keys: return op(PlainModeKeys{});
+      case DialectIs::plain_power_keys:
+      case DialectIs::plain_mode_keys:
+        return op(PlainKeys{is_ == DialectIs::plain_power_keys ? kPowerRows : kModeRows});
       case DialectIs::sync_status_keys:
       case DialectIs::none: break;
     }

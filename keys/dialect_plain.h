@@ -33,31 +33,33 @@ inline constexpr PlainRows kModeRows{
     FoundIs::mode_report,
     false};
 
-template <const PlainRows &Rows>
+// The rows are data the dialect holds, not part of its type: the box's build
+// scans both plain dialects with one copy of this code.
 struct PlainKeys {
   static constexpr int kStatusByte = 2;
+  const PlainRows &rows;
 
-  static Head classify(std::span<const uint8_t> held) {
-    Head head = plain_head(held, Rows.headers);
+  Head classify(std::span<const uint8_t> held) const {
+    Head head = plain_head(held, rows.headers);
     head.status = head.is == HeadIs::frame && head.kind == kPlainStatus;
     return head;
   }
 
   // The status report counts when first seen; its checksum only decides
   // whether the status frame behind it is found too.
-  static Found at_head(uint8_t kind, std::span<const uint8_t> held) {
+  Found at_head(uint8_t kind, std::span<const uint8_t> held) const {
     if (kind != kPlainStatus) return found(FoundIs::nothing);
-    return found(Rows.status_report, 0, held[kStatusByte]);
+    return found(rows.status_report, 0, held[kStatusByte]);
   }
 
   static bool checksum_ok(std::span<const uint8_t> frame) { return plain_checksum_ok(frame); }
 
-  static Found decode(uint8_t kind, std::span<const uint8_t> frame) {
+  Found decode(uint8_t kind, std::span<const uint8_t> frame) const {
     switch (kind) {
       case kPlainKey: {
         bool known_model = true;
         const Found f = plain_key(frame, known_model);
-        if (Rows.warns_unknown_model && !known_model) std::fprintf(stderr, "Unknown front model\n");
+        if (rows.warns_unknown_model && !known_model) std::fprintf(stderr, "Unknown front model\n");
         return f;
       }
       case kPlainStatus: return found(FoundIs::status_frame);
@@ -68,8 +70,5 @@ struct PlainKeys {
   static constexpr Site unknown_message() { return site::kBareLine; }
   static constexpr Site checksum_message() { return site::kBareLine; }
 };
-
-using PlainPowerKeys = PlainKeys<kPowerRows>;
-using PlainModeKeys = PlainKeys<kModeRows>;
 
 }  // namespace keyscan

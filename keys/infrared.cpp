@@ -34,6 +34,16 @@ constexpr long kRepeatQuirkMs = 11;
 
 // The channel, volume and arrow keys repeat while held.
 constexpr uint8_t kRepeatingRaw[] = {64, 65, 66, 67, 73, 74, 75, 76};
+// The same codes as bits above the first: one test in place of a search.
+constexpr uint8_t kFirstRepeating = 64;
+constexpr uint32_t kRepeatingBits = [] {
+  uint32_t bits = 0;
+  for (uint8_t raw : kRepeatingRaw) bits |= 1u << (raw - kFirstRepeating);
+  return bits;
+}();
+static_assert(kRepeatingRaw[std::size(kRepeatingRaw) - 1] - kFirstRepeating < 32);
+// A key held this long counts as held for ever: its milliseconds still fit 32 bits.
+constexpr long kHeldForEverSeconds = 86400;
 
 using Record = std::array<uint8_t, kRecordSize>;
 
@@ -43,9 +53,8 @@ unsigned long record_value(const Record &r) {
 }
 
 bool repeats(uint8_t raw) {
-  for (uint8_t r : kRepeatingRaw)
-    if (r == raw) return true;
-  return false;
+  const unsigned bit = static_cast<unsigned>(raw - kFirstRepeating);
+  return bit < 32 && ((kRepeatingBits >> bit) & 1) != 0;
 }
 
 uint8_t key_of(uint8_t raw) { return static_cast<uint8_t>(keys[raw]); }
@@ -58,8 +67,12 @@ timeval time_of_day() {
   return {now.tv_sec, static_cast<suseconds_t>(now.tv_nsec / 1000)};
 }
 
-long long ms_of(const timeval &t) {
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_usec / 1000;
+// Milliseconds from the last valid record to `now`, each truncated to its
+// millisecond first; in 32 bits, which the box computes in a few instructions.
+long held_ms(const timeval &now) {
+  const long seconds = static_cast<long>(now.tv_sec - ir_key_time.tv_sec);
+  if (seconds > kHeldForEverSeconds) return kHeldForEverSeconds * 1000;
+  return seconds * 1000 + now.tv_usec / 1000 - ir_key_time.tv_usec / 1000;
 }
 
 // Dump mode shows what the driver delivers and decodes nothing.
@@ -91,26 +104,26 @@ RecordRead read_record() {
 // A held repeating key comes back once it has been held past the repeat delay.
 void filter_repeating(const timeval &now) {
   if (current_key != past_key) return;
-  const long long d = ms_of(now) - ms_of(ir_key_time);
+  const long d = held_ms(now);
   gIrTimeDiff = static_cast<int32_t>(d);
   if (d < kRepeatAfterMs) current_key = kNoKey;
   if (d > kRepeatAfterMs) current_key = key_of(tmp_key);
   if (d == kRepeatQuirkMs) current_key = key_of(tmp_key);
 }
 
-void filter_once(IrPace pace) {
+void filter_once(KeyPace pace) {
   if (current_key == past_key && tmp_key != 0 && tmp_key != kReleased) {
     current_key = kNoKey;
     return;
   }
-  if (pace == IrPace::paced) usleep(kOncePause);
+  if (pace == KeyPace::paced) usleep(kOncePause);
 }
 
-void run_filter(IrPace pace) {
+void run_filter(KeyPace pace) {
   if (bPressKey == 0) {
     current_key = kNoKey;
   } else {
-    if (pace == IrPace::paced) usleep(kHeldPause);
+    if (pace == KeyPace::paced) usleep(kHeldPause);
     ir_repeat_filter(time_of_day(), pace);
   }
   past_key = current_key;
@@ -118,48 +131,35 @@ void run_filter(IrPace pace) {
 
 bool dump_mode() { return (flags & O_NONBLOCK) != 0; }
 
-// An empty read shows the record area as it stands: zeroed before the read.
-void read_record_reported() {
-  if (read_record() != RecordRead::empty) return;
-  const Record zeroed{};
-  std::printf("IR Key(%08lx): nothing\n", record_value(zeroed));
-}
-
 }  // namespace
 
-
-void ir_repeat_filter(const timeval &now, IrPace pace) {
+void ir_repeat_filter(const timeval &now, KeyPace pace) {
   if (repeats(tmp_key))
     filter_repeating(now);
   else
     filter_once(pace);
 }
 
-int get_ir_key(IrPace pace) {
-  if (dump_mode())
+// An empty read shows the record area as it stands: zeroed before the read.
+// To the take, a driver that is readable and gives nothing has gone away (a
+// FIFO whose writer left).
+int ir_key(KeyPace pace) {
+  if (dump_mode()) {
     dump_record();
-  else
-    read_record_reported();
+  } else if (read_record() == RecordRead::empty) {
+    if (pace == KeyPace::unpaced) return FRONTPANEL_LINE_FAILED;
+    std::printf("IR Key(%08lx): nothing\n", 0UL);
+  }
   run_filter(pace);
   return current_key;
 }
 
-// The driver gives nothing though it was readable: a FIFO whose writer left,
-// a driver that went away.
-int take_ir_key() {
-  if (dump_mode()) return get_ir_key(IrPace::unpaced);
-  if (read_record() == RecordRead::empty) return FRONTPANEL_LINE_FAILED;
-  run_filter(IrPace::unpaced);
-  return current_key;
-}
-
-// MainGetKey paces a held key by its 10 ms pause; a caller of the take is
-// asked for the same pace once the key repeats.
+// While a repeating key is held the filter decides at each call whether it
+// comes back, in dump mode too; a caller of the take is asked for the pace
+// MainGetKey keeps then, its 10 ms pause.
 int ir_timeout_ms() {
-  if (front_fd < 0 || dump_mode() || bPressKey == 0 || !repeats(tmp_key)) return -1;
-  const long long held = ms_of(time_of_day()) - ms_of(ir_key_time);
-  if (held > kRepeatAfterMs) return static_cast<int>(kHeldPause / 1000);
-  return static_cast<int>(kRepeatAfterMs + 1 - held);
+  if (front_fd < 0 || bPressKey == 0 || !repeats(tmp_key)) return -1;
+  return static_cast<int>(kHeldPause / 1000);
 }
 
 void reset_infrared_state() {

@@ -24,6 +24,10 @@ inline void post_key_press(uint8_t raw, uint8_t kind) {
 inline void post_remote_press(uint8_t raw) { post_key_press(raw, kEventRemotePress); }
 inline void post_front_press(uint8_t raw) { post_key_press(raw, kEventFrontPress); }
 
+// MainGetKey waits for the line and pauses while an infrared key is held;
+// the key take does neither, and leaves the pace to its caller.
+enum class KeyPace : uint8_t { paced, unpaced };
+
 // Runs the board's key frame scanner over gKbdBuf and applies what it finds.
 void process_kbdbuf();
 

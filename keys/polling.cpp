@@ -1,12 +1,10 @@
 // Key polling: MainGetKey over the serial line or the infrared driver.
 #include <sys/select.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "keys/infrared.h"
 #include "keys/keys.h"
@@ -19,7 +17,6 @@
 namespace {
 
 constexpr long kSerialWaitUs = 20000;
-constexpr long kUsPerSecond = 1000000;
 
 // Key data goes into the receive buffer as far as it fits; the parser then
 // makes room by taking the whole frames, until the read is used up or one
@@ -37,39 +34,32 @@ void take_key_data(std::span<const uint8_t> data) {
 
 // A mode report is the controller's own event, not a raw code: it bypasses keys.
 void take_mode_report(uint8_t mode) {
-  switch (mode) {
-    case proto::kModeNormal:
-      std::printf("Normal Mode\n");
-      post_mode_report(kReportNormal);
-      return;
-    case proto::kModeSleep:
-      std::printf("Sleep Mode\n");
-      post_mode_report(kReportSleep);
-      return;
-    default:
-      return;
-  }
+  if (mode != proto::kModeNormal && mode != proto::kModeSleep) return;
+  const bool normal = mode == proto::kModeNormal;
+  std::printf("%s Mode\n", normal ? "Normal" : "Sleep");
+  post_mode_report(normal ? kReportNormal : kReportSleep);
 }
 
 // Bytes behind a partial frame that the parser kept belong to it, whatever
 // they begin with (a UART read can end inside a frame).
+constexpr Reply kKeyDataReply{ReplyIs::key_data, 0, 0};
 bool holds_partial_frame() {
   return gKbdLen > 0 && keyscan::dialect_of(family()) != keyscan::DialectIs::none;
 }
 
+// A read lies in the first half of a zeroed area twice a read's size, so
+// that a reply anywhere in it is looked at as the controller's firmware
+// sends replies: in a zeroed area of a read's size, zeros past the read.
+using ReadArea = std::array<uint8_t, 2 * kRecvBufSize>;
+
 // Reply by reply: the first byte names what follows, and the bytes behind
 // a reply's frame are looked at as if they began a read of their own.
-void dispatch_read(std::span<const uint8_t> read) {
+void dispatch_read(const ReadArea &area, size_t n) {
+  std::span<const uint8_t> read(area.data(), n);
   while (!read.empty()) {
-    if (holds_partial_frame()) {
-      take_key_data(read);
-      return;
-    }
-    // The replies are read as the controller's firmware sends them: in a
-    // zeroed area, so a short read shows zeros past its end.
-    std::array<uint8_t, kRecvBufSize> area{};
-    std::memcpy(area.data(), read.data(), read.size());
-    const Reply reply = reply_of(area, Listener::key_poll);
+    const std::span<const uint8_t> reply_area(read.data(), kRecvBufSize);
+    const Reply reply =
+        holds_partial_frame() ? kKeyDataReply : reply_of(reply_area, Listener::key_poll);
     switch (reply.is) {
       case ReplyIs::key_data:
         take_key_data(read);
@@ -81,25 +71,16 @@ void dispatch_read(std::span<const uint8_t> read) {
         take_mode_report(reply.status);
         break;
       default:
-        report_reply(reply, area);
+        report_reply(reply, reply_area);
         break;
     }
     read = after_reply(read);
   }
 }
 
-long elapsed_us(const timespec &since) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - since.tv_sec) * kUsPerSecond + (now.tv_nsec - since.tv_nsec) / 1000;
-}
-
 // A line that fails or has ended answers at once; the caller's loop still
-// needs its 20 ms pace.
-void keep_pace(const timespec &start) {
-  const long left = kSerialWaitUs - elapsed_us(start);
-  if (left > 0) usleep(static_cast<useconds_t>(left));
-}
+// needs its 20 ms pace, which is what the wait left.
+void keep_pace(const timeval &left) { usleep(static_cast<useconds_t>(left.tv_usec)); }
 
 // The oldest queued event, with its own event kind where the family reports kinds.
 int deliver() {
@@ -115,17 +96,17 @@ enum class LineRead : uint8_t { dispatched, nothing, failed, ended };
 // EEPROM read), the line is read once as far as one read area goes, and
 // what came is dispatched reply by reply.
 LineRead read_and_dispatch() {
-  std::array<uint8_t, kRecvBufSize> area{};
-  const ssize_t n = read(front_fd, area.data(), area.size());
+  ReadArea area{};
+  const ssize_t n = read(front_fd, area.data(), kRecvBufSize);
   if (n == 0) return LineRead::ended;
   if (n < 0) return errno == EINTR || errno == EAGAIN ? LineRead::nothing : LineRead::failed;
-  dispatch_read(std::span<const uint8_t>(area.data(), static_cast<size_t>(n)));
+  dispatch_read(area, static_cast<size_t>(n));
   return LineRead::dispatched;
 }
 
 // The lines MainGetKey and the EEPROM read print for a read that gave nothing.
-bool read_reported(Site failed, Site no_data) {
-  switch (read_and_dispatch()) {
+bool reported(LineRead got, Site failed, Site no_data) {
+  switch (got) {
     case LineRead::dispatched: return true;
     case LineRead::ended: report_to(stdout, no_data, "no data\n"); return false;
     case LineRead::nothing:
@@ -135,46 +116,44 @@ bool read_reported(Site failed, Site no_data) {
   return false;
 }
 
-// An event already queued is handed over at once: the line waits for the
-// next call.
-int get_serial_key() {
+// MainGetKey waits up to 20 ms for the line and keeps that pace when the
+// line fails; the take asks the line once and says what happened. An event
+// already queued is handed over at once: the line waits for the next call.
+int serial_key(KeyPace pace) {
   current_key = kNoKey;
   if (queued_key_events() > 0) return deliver();
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  // Linux's select leaves in `wait` the time it did not sleep.
   timeval wait{0, kSerialWaitUs};
-  if (line_readable(wait) && !read_reported(site::kPollFailed, site::kPollNoData)) keep_pace(start);
-  return deliver();
-}
-
-int take_serial_key() {
-  current_key = kNoKey;
-  if (queued_key_events() > 0) return deliver();
-  if (readable_now()) {
+  // The take asks the device alone, not the public wait sets a caller may have changed.
+  if (pace == KeyPace::paced ? line_readable(wait) : readable_now()) {
     const LineRead got = read_and_dispatch();
-    if (got == LineRead::failed || got == LineRead::ended) return FRONTPANEL_LINE_FAILED;
+    if (pace == KeyPace::unpaced && (got == LineRead::failed || got == LineRead::ended))
+      return FRONTPANEL_LINE_FAILED;
+    if (pace == KeyPace::paced && !reported(got, site::kPollFailed, site::kPollNoData))
+      keep_pace(wait);
   }
   return deliver();
 }
 
+// One body for both: the box keeps one copy of the key path.
+[[gnu::noinline]] int next_key(KeyPace pace) {
+  return on_ir_path() ? ir_key(pace) : serial_key(pace);
+}
+
 }  // namespace
 
-int MainGetKey() {
-  if (on_ir_path()) return get_ir_key(IrPace::paced);
-  return get_serial_key();
-}
+int MainGetKey() { return next_key(KeyPace::paced); }
 
-int frontpanel_take_key() {
-  if (on_ir_path()) return take_ir_key();
-  return take_serial_key();
-}
+int frontpanel_take_key() { return next_key(KeyPace::unpaced); }
 
 int frontpanel_timeout() {
   if (on_ir_path()) return ir_timeout_ms();
   return queued_key_events() > 0 ? 0 : -1;
 }
 
-bool read_key_data_reported(Site failed, Site no_data) { return read_reported(failed, no_data); }
+bool read_key_data_reported(Site failed, Site no_data) {
+  return reported(read_and_dispatch(), failed, no_data);
+}
 
 int is_exit_key(int key) {
   const uint8_t code = static_cast<uint8_t>(key);

@@ -58,6 +58,24 @@ static_assert([] {
   return true;
 }());
 
+// What a caller may ask of each row, by front model (1, 2): worked out when
+// the library is built, as a byte a kind costs the box less code than asking
+// the tables at run time. Front model 2 is the same panel on every kind: its
+// own key map, on the serial line.
+constexpr std::array<std::array<uint8_t, kBoards.size()>, 2> kFacts = [] {
+  std::array<std::array<uint8_t, kBoards.size()>, 2> facts{};
+  for (const BoardKind &row : kBoards) {
+    if (row.family == Family::none) continue;
+    unsigned f = FRONTPANEL_BOARD_KNOWN;
+    if (kFamilies[static_cast<size_t>(row.family)].events_carry_kind) f |= FRONTPANEL_EVENT_KINDS;
+    facts[1][row.stb] = static_cast<uint8_t>(f);
+    if (row.keymap == KeyMapIs::identity) f |= FRONTPANEL_RAW_CODES;
+    if (row.device == DeviceIs::infrared) f |= FRONTPANEL_INFRARED;
+    facts[0][row.stb] = static_cast<uint8_t>(f);
+  }
+  return facts;
+}();
+
 const char *device_path(DeviceIs device) {
   switch (device) {
     case DeviceIs::serial: return serial_device_path;
@@ -100,14 +118,9 @@ void choose_board(int model, int stb) {
 }
 
 unsigned frontpanel_board_facts(int model, int stb) {
-  const BoardKind &row = board_of(stb);
-  if ((model != 1 && model != 2) || row.family == Family::none) return 0;
-  unsigned facts = FRONTPANEL_BOARD_KNOWN;
-  if (kFamilies[static_cast<size_t>(row.family)].events_carry_kind) facts |= FRONTPANEL_EVENT_KINDS;
-  // Front model 2 is the same panel on every kind: its own key map, on the serial line.
-  if (model == 1 && row.keymap == KeyMapIs::identity) facts |= FRONTPANEL_RAW_CODES;
-  if (model == 1 && row.device == DeviceIs::infrared) facts |= FRONTPANEL_INFRARED;
-  return facts;
+  const auto m = static_cast<unsigned>(model - 1);
+  const auto k = static_cast<unsigned>(stb);
+  return m < kFacts.size() && k < kFacts[0].size() ? kFacts[m][k] : 0;
 }
 
 void reset_board_state() { finfo = {}; }

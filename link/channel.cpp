@@ -92,21 +92,29 @@ void register_descriptor() {
   if (front_fd >= 0) FD_SET(front_fd, &fdset);
 }
 
-bool readable_now() {
-  if (front_fd < 0) return false;
-  fd_set ready;
-  FD_ZERO(&ready);
-  FD_SET(front_fd, &ready);
-  timeval now{0, 0};
-  return select(front_fd + 1, &ready, nullptr, nullptr, &now) > 0;
+int frontpanel_fd() { return front_fd; }
+
+namespace {
+
+// Every wait on the line hands rset to select; a hang-up or an error counts
+// as readable, and the read that follows says which.
+bool wait_in_rset(int highest, timeval &wait) {
+  return select(highest + 1, &rset, nullptr, nullptr, &wait) > 0 && front_fd >= 0 &&
+         FD_ISSET(front_fd, &rset);
 }
 
-int frontpanel_fd() { return front_fd; }
+}  // namespace
 
 bool line_readable(timeval &wait) {
   rset = fdset;
-  return select(maxSock + 1, &rset, nullptr, nullptr, &wait) > 0 && front_fd >= 0 &&
-         FD_ISSET(front_fd, &rset);
+  return wait_in_rset(maxSock, wait);
+}
+
+bool device_readable(long wait_us) {
+  FD_ZERO(&rset);
+  if (front_fd >= 0) FD_SET(front_fd, &rset);
+  timeval wait{0, wait_us};
+  return wait_in_rset(front_fd, wait);
 }
 
 void on_signal(int sig) {

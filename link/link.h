@@ -28,9 +28,11 @@ void register_descriptor();
 // up. Linux's select leaves in `wait` the time it did not sleep, so repeated
 // waits share one time limit.
 bool line_readable(timeval &wait);
-// Whether the open device has bytes this instant; asks the device alone,
-// not the public wait sets a caller may have changed.
-bool readable_now();
+// Waits up to `wait_us` on the open device alone, not on the sets a caller
+// may have changed: rset is emptied and holds front_fd alone, as the reply
+// wait has always left it. With none open it still waits.
+bool device_readable(long wait_us);
+inline bool readable_now() { return device_readable(0); }
 
 // Frame writers: the only code that knows the frame layouts.
 // frontdev_write completes the plain frame in place (checksum at frame[frame[1]-1]).

@@ -93,15 +93,14 @@ void report_devices(uint8_t bits) {
   }
 }
 
+// Straight into the receive buffer, as far as it has room; a full buffer
+// still takes a read off the line, and drops it.
 int frontdev_read() {
-  if (received_room() == 0) {
-    uint8_t scratch[kRecvBufSize];
-    ssize_t ignored = read(front_fd, scratch, sizeof scratch);
-    (void)ignored;
-    return 1;
-  }
-  uint8_t area[kRecvBufSize];
-  const ssize_t n = read(front_fd, area, received_room());
+  uint8_t scratch[kRecvBufSize];
+  const size_t room = received_room();
+  uint8_t *into = room == 0 ? scratch : gKbdBuf + received_bytes().size();
+  const ssize_t n = read(front_fd, into, room == 0 ? sizeof scratch : room);
+  if (room == 0) return 1;
   if (n < 0) {
     if (errno == EINTR || errno == EAGAIN) {
       report(site::kReadInterrupted, "EINTR or EAGAIN error in IR_REM\n");
@@ -110,20 +109,16 @@ int frontdev_read() {
     return -1;
   }
   if (n == 0) return 0;
-  append_received(std::span<const uint8_t>(area, static_cast<size_t>(n)));
+  gKbdLen += static_cast<int32_t>(n);
   return 1;
 }
 
 int frontdev_ack() {
   std::array<uint8_t, kReplyMax> reply{};
-  FD_ZERO(&rset);
-  if (front_fd >= 0) FD_SET(front_fd, &rset);
-  timeval wait{0, kAckWaitUs};
-  if (select(front_fd + 1, &rset, nullptr, nullptr, &wait) > 0 && FD_ISSET(front_fd, &rset)) {
-    if (read(front_fd, reply.data(), reply.size()) < 0 && (errno == EINTR || errno == EAGAIN)) {
+  if (device_readable(kAckWaitUs)) {
+    // A read that fails transfers nothing: the reply stays zeroed.
+    if (read(front_fd, reply.data(), reply.size()) < 0 && (errno == EINTR || errno == EAGAIN))
       report(site::kAckInterrupted, "EINTR or EAGAIN error in IR_REM\n");
-      reply.fill(0);
-    }
   }
   const Reply r = reply_of(reply, Listener::reply_wait);
   report_reply(r, reply);

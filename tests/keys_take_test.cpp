@@ -285,29 +285,36 @@ TEST_F(TakeInfrared, BurstOfTwentyRecordsArrivesInOrder) {
 TEST_F(TakeInfrared, PressAndReleaseInOneWriteGiveThePressOnce) {
   fifo.send(std::vector<uint8_t>{0xCE, 0x5F, 33, 0x00, 0xCE, 0x5F, 0xFF, 0x00});
   EXPECT_EQ(take_keys(1), std::vector<int>{1});
-  EXPECT_EQ(frontpanel_timeout(), -1);
 }
 
-// A held repeating key comes back after 500 ms; the time-out says when, and
-// a caller that sleeps that long gets it without any record arriving.
-TEST_F(TakeInfrared, HeldRepeatingKeyComesBackWhenTheTimeoutSays) {
+// A held repeating key comes back after 500 ms: while it is held the
+// time-out asks for calls, and a caller that sleeps that long and calls
+// again gets it without any record arriving. Released, nothing is timed.
+TEST_F(TakeInfrared, HeldRepeatingKeyComesBackWhileTheTimeoutAsksForCalls) {
   fifo.send_record(64);  // CH_UP, a repeating key
   ASSERT_TRUE(wait_readable(kPoll));
   EXPECT_EQ(frontpanel_take_key(), 26);
   EXPECT_EQ(frontpanel_take_key(), FRONTPANEL_NO_KEY);
-  const int timeout = frontpanel_timeout();
-  EXPECT_GT(timeout, 0);
-  EXPECT_LE(timeout, 501);
-  EXPECT_FALSE(wait_readable(timeout));
-  int r = frontpanel_take_key();
-  for (int i = 0; i < 5 && r == FRONTPANEL_NO_KEY; ++i) {
-    wait_readable(frontpanel_timeout());
+  int r = FRONTPANEL_NO_KEY;
+  for (int calls = 0; calls < 500 && r == FRONTPANEL_NO_KEY; ++calls) {
+    const int timeout = frontpanel_timeout();
+    ASSERT_GT(timeout, 0);
+    EXPECT_FALSE(wait_readable(timeout));
     r = frontpanel_take_key();
   }
   EXPECT_EQ(r, 26);
+  EXPECT_GT(gIrTimeDiff, 500);
   fifo.send_record(0xFF);
   ASSERT_TRUE(wait_readable(kPoll));
   EXPECT_EQ(frontpanel_take_key(), FRONTPANEL_NO_KEY);
+  EXPECT_EQ(frontpanel_timeout(), -1);
+}
+
+// A key that does not repeat asks for no call while held.
+TEST_F(TakeInfrared, HeldKeyThatDoesNotRepeatAsksForNoCall) {
+  fifo.send_record(33);
+  ASSERT_TRUE(wait_readable(kPoll));
+  EXPECT_EQ(frontpanel_take_key(), 1);
   EXPECT_EQ(frontpanel_timeout(), -1);
 }
 
