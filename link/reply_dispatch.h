@@ -12,6 +12,7 @@ enum class ReplyIs : uint8_t {
   identity,         // 0x13
   device_report,    // 0x14: fitted devices in byte 2
   unknown,
+  mode_or_key_data,  // only in the table of heads: a mode report by its status byte, else key data
 };
 
 // Who reads: the 40 ms reply wait knows replies only; key polling also
