@@ -147,19 +147,25 @@ int main(int argc, char *argv[]) {
   bench::PtyController controller;
   init_front(1, 7, -1);
 
-  int wrong = 0;
-  auto library = measure(controller.master(), presses, [] {
-    const int key = MainGetKey();
-    return static_cast<int>(key & kCodeMask);
-  }, wrong);
+  // The three ways take turns in rounds, so that a change in the machine's
+  // load falls on all of them alike.
+  constexpr int kRounds = 10;
+  const int per_round = presses / kRounds > 0 ? presses / kRounds : 1;
+  int wrong = 0, take_wrong = 0, bare_wrong = 0;
+  std::vector<double> library, taken, bare;
+  const auto add = [](std::vector<double> &to, const std::vector<double> &from) {
+    to.insert(to.end(), from.begin(), from.end());
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    add(library, measure(controller.master(), per_round, [] {
+      const int key = MainGetKey();
+      return static_cast<int>(key & kCodeMask);
+    }, wrong));
+    add(taken, measure(controller.master(), per_round, poll_then_take, take_wrong));
+    add(bare, measure(controller.master(), per_round, [] { return bare_line_key(front_fd); }, bare_wrong));
+  }
   report(out, "key_latency", library, wrong);
-
-  int take_wrong = 0;
-  auto taken = measure(controller.master(), presses, poll_then_take, take_wrong);
   report(out, "poll_take", taken, take_wrong);
-
-  int bare_wrong = 0;
-  auto bare = measure(controller.master(), presses, [] { return bare_line_key(front_fd); }, bare_wrong);
   report(out, "bare_line", bare, bare_wrong);
   int empty_wrong = 0;
   auto empty = measure_empty_take(presses * 10, empty_wrong);

@@ -114,8 +114,8 @@ void scan_and_apply(const keyscan::DialectIs dialect) {
 #else
   switch (dialect) {
     case DialectIs::sync_key_rows: scan_with(keyscan::SyncKeyRows{}, apply); return;
-    case DialectIs::plain_power_keys: scan_with(keyscan::PlainKeys{keyscan::kPowerRows}, apply); return;
-    case DialectIs::plain_mode_keys: scan_with(keyscan::PlainKeys{keyscan::kModeRows}, apply); return;
+    case DialectIs::plain_power_keys: scan_with(keyscan::PlainPowerKeys{}, apply); return;
+    case DialectIs::plain_mode_keys: scan_with(keyscan::PlainModeKeys{}, apply); return;
     case DialectIs::sync_status_keys: scan_with(keyscan::SyncStatusKeys{}, apply); return;
     case DialectIs::none: return;
   }

@@ -41,7 +41,7 @@ class AnyDialect {
       case DialectIs::sync_key_rows: return op(SyncKeyRows{});
       case DialectIs::plain_power_keys:
       case DialectIs::plain_mode_keys:
-        return op(PlainKeys{is_ == DialectIs::plain_power_keys ? kPowerRows : kModeRows});
+        return op(PlainHeldKeys{{is_ == DialectIs::plain_power_keys ? &kPowerRows : &kModeRows}});
       case DialectIs::sync_status_keys:
       case DialectIs::none: break;
     }

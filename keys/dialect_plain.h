@@ -33,14 +33,25 @@ inline constexpr PlainRows kModeRows{
     FoundIs::mode_report,
     false};
 
-// The rows are data the dialect holds, not part of its type: the box's build
-// scans both plain dialects with one copy of this code.
+// Where a plain dialect finds its rows: fixed in its type, so that a loop
+// compiled for one dialect has them in place, or held as data, so that the
+// box's one loop for every dialect carries one copy of this code.
+template <const PlainRows &Rows>
+struct FixedRows {
+  static constexpr const PlainRows &get() { return Rows; }
+};
+struct HeldRows {
+  const PlainRows *rows;
+  const PlainRows &get() const { return *rows; }
+};
+
+template <typename RowsOf>
 struct PlainKeys {
   static constexpr int kStatusByte = 2;
-  const PlainRows &rows;
+  [[no_unique_address]] RowsOf rows;
 
   Head classify(std::span<const uint8_t> held) const {
-    Head head = plain_head(held, rows.headers);
+    Head head = plain_head(held, rows.get().headers);
     head.status = head.is == HeadIs::frame && head.kind == kPlainStatus;
     return head;
   }
@@ -49,7 +60,7 @@ struct PlainKeys {
   // whether the status frame behind it is found too.
   Found at_head(uint8_t kind, std::span<const uint8_t> held) const {
     if (kind != kPlainStatus) return found(FoundIs::nothing);
-    return found(rows.status_report, 0, held[kStatusByte]);
+    return found(rows.get().status_report, 0, held[kStatusByte]);
   }
 
   static bool checksum_ok(std::span<const uint8_t> frame) { return plain_checksum_ok(frame); }
@@ -59,7 +70,8 @@ struct PlainKeys {
       case kPlainKey: {
         bool known_model = true;
         const Found f = plain_key(frame, known_model);
-        if (rows.warns_unknown_model && !known_model) std::fprintf(stderr, "Unknown front model\n");
+        if (rows.get().warns_unknown_model && !known_model)
+          std::fprintf(stderr, "Unknown front model\n");
         return f;
       }
       case kPlainStatus: return found(FoundIs::status_frame);
@@ -70,5 +82,9 @@ struct PlainKeys {
   static constexpr Site unknown_message() { return site::kBareLine; }
   static constexpr Site checksum_message() { return site::kBareLine; }
 };
+
+using PlainPowerKeys = PlainKeys<FixedRows<kPowerRows>>;
+using PlainModeKeys = PlainKeys<FixedRows<kModeRows>>;
+using PlainHeldKeys = PlainKeys<HeldRows>;
 
 }  // namespace keyscan

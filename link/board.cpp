@@ -118,8 +118,8 @@ void choose_board(int model, int stb) {
 }
 
 unsigned frontpanel_board_facts(int model, int stb) {
-  const auto m = static_cast<unsigned>(model - 1);
-  const auto k = static_cast<unsigned>(stb);
+  const unsigned m = static_cast<unsigned>(model) - 1u;
+  const unsigned k = static_cast<unsigned>(stb);
   return m < kFacts.size() && k < kFacts[0].size() ? kFacts[m][k] : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <climits>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -347,9 +348,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FactsCase{1, 8, kKnown | kEvents | kRaw}, FactsCase{2, 5, kKnown},
                     FactsCase{2, 7, kKnown | kEvents}, FactsCase{2, 8, kKnown | kEvents},
                     FactsCase{1, 0, 0}, FactsCase{1, 9, 0}, FactsCase{1, 263, 0},
-                    FactsCase{3, 7, 0}, FactsCase{0, 7, 0}),
+                    FactsCase{3, 7, 0}, FactsCase{0, 7, 0}, FactsCase{INT_MIN, 7, 0},
+                    FactsCase{1, -1, 0}, FactsCase{1, INT_MIN, 0}),
     [](const auto &info) {
-      return "Model" + std::to_string(info.param.model) + "Kind" + std::to_string(info.param.stb);
+      return "Case" + std::to_string(info.index);
     });
 
 }  // namespace
