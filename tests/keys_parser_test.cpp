@@ -40,12 +40,11 @@ void reset_state() {
   bSetFrontKey = kUnchanged;
 }
 
-// A board as init_front records it, without a device.
+// A board as init_front records it, without a device: the least frame
+// length comes from the board table.
 void board(int model, int stb) {
-  finfo.model = static_cast<uint8_t>(model);
-  finfo.stb = static_cast<uint8_t>(stb);
-  finfo.min_frame = (model == 2 || stb == 7) ? 4 : 5;
-  StdCapture quiet;  // kind 4 has no key map and says so
+  StdCapture quiet;  // front model 3 and kind 4's missing key map say so
+  choose_board(model, stb);
   init_keys();
 }
 
