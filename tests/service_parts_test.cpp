@@ -169,6 +169,21 @@ TEST(ServiceOutbox, ALineCutByTheSocketFinishesBeforeTheMark) {
   EXPECT_EQ(marks, 1u);
 }
 
+TEST(ServiceOutbox, LinesThatExactlyFillTheQueueAllGoOutUnchanged) {
+  Outbox box;
+  std::string sent;
+  for (int i = 0; i < 64; ++i) {
+    std::string line = "key " + std::to_string(100 + i) + " ";
+    line += std::string(63 - line.size(), static_cast<char>('a' + i % 26)) + "\n";
+    ASSERT_EQ(line.size(), 64u);
+    push(box, line);
+    sent += line;
+  }
+  ASSERT_EQ(sent.size(), kOutboxSize);
+  EXPECT_EQ(box.size(), kOutboxSize);
+  EXPECT_EQ(drain(box), sent);
+}
+
 TEST(ServiceOutbox, ALineLargerThanTheQueueIsNotQueued) {
   Outbox box;
   push(box, std::string(kOutboxSize, 'x'));
