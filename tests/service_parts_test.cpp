@@ -33,6 +33,8 @@ constexpr Good kGood[] = {
     {"  text   \"A \\\"B\\\" \\\\C\"\t255 ", Verb::Text, 255, false, "A \"B\" \\C", false},
     {"text \"\" 0x10 keep", Verb::Text, 16, false, "", true},
     {"text keep", Verb::Text, 0, false, "keep", false},
+    // The longest text the panel takes: 63 characters.
+    {"text \"012345678901234567890123456789012345678901234567890123456789012\"", Verb::Text, 0, false, "012345678901234567890123456789012345678901234567890123456789012", false},
     {"clear", Verb::Clear, -1, false, "", false},
     {"clear 3", Verb::Clear, 3, false, "", false},
     {"led 0x2A", Verb::Led, 42, false, "", false},
