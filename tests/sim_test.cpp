@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{7, Direction::ToPanel, "22 05 28 03 2B", "junk:22 05;ok:28 03 2B;"},
         // Kinds 3, 4: only lengths 4, 7, 8, 9 carry a sum; 28 03 goes out with 0.
         ScanCase{3, Direction::ToPanel, "28 03 00 10 04 80 94 28 03 2B", "ok:28 03 00;ok:10 04 80 94;BAD CHECKSUM:28 03 2B;"},
+        // The text (7 bytes) and the clock (9) are summed.
+        ScanCase{3, Direction::ToPanel, "04 07 20 20 20 20 8B 01 09 7C 02 05 0E 07 09 AB",
+                 "ok:04 07 20 20 20 20 8B;ok:01 09 7C 02 05 0E 07 09 AB;"},
         ScanCase{7, Direction::FromPanel, "11 05 01 0A 21 10 04 FA 0E 12 04 A4 BA 13 07 4B 4F 4C 4D 4D",
                  "ok:11 05 01 0A 21;ok:10 04 FA 0E;ok:12 04 A4 BA;ok:13 07 4B 4F 4C 4D 4D;"},
         // Kinds 3, 4 key frames of length 6 want a check byte of 0.
