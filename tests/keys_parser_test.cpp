@@ -1,6 +1,7 @@
 // The four key frame parsers over gKbdBuf: heads, checksums, actions,
 // messages, and the scanning discipline they share.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <chrono>
@@ -40,12 +41,11 @@ void reset_state() {
   bSetFrontKey = kUnchanged;
 }
 
-// A board as init_front records it, without a device.
+// A board as init_front records it, without a device: the least frame
+// length comes from the board table.
 void board(int model, int stb) {
-  finfo.model = static_cast<uint8_t>(model);
-  finfo.stb = static_cast<uint8_t>(stb);
-  finfo.min_frame = (model == 2 || stb == 7) ? 4 : 5;
-  StdCapture quiet;  // kind 4 has no key map and says so
+  StdCapture quiet;  // front model 3 and kind 4's missing key map say so
+  choose_board(model, stb);
   init_keys();
 }
 
@@ -360,6 +360,18 @@ struct PowerCase {
 
 class PowerReports : public testing::TestWithParam<PowerCase> {};
 
+// The start-up's frames are all in the peer's log once a byte written after
+// them has arrived: the pty keeps the order of what is written to it.
+void wait_for_startup_frames(PtyPeer &peer) {
+  const Bytes fence = unhex("FE ED FA CE");
+  ASSERT_EQ(write(front_fd, fence.data(), fence.size()), static_cast<ssize_t>(fence.size()));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!hex(peer.received()).ends_with(hex(fence))) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << "start-up frames: " << hex(peer.received());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 TEST_P(PowerReports, ReachTheController) {
   const PowerCase &c = GetParam();
   reset_state();
@@ -368,7 +380,7 @@ TEST_P(PowerReports, ReachTheController) {
     StdCapture quiet;
     init_front(c.model, c.stb, 1);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // start-up frames in the log
+  wait_for_startup_frames(peer);
   peer.clear();
   clear_key_events();
   const Parsed p = parse(c.input);
@@ -387,6 +399,9 @@ INSTANTIATE_TEST_SUITE_P(
         PowerCase{"Stb34SleepPostsItsCode", 1, 3, "13 04 AA C1 00", "10 04 85 99",
                   "F_set_sleep_mode:1629 Go sleeping...zzzZZZ\n", "00", 48},
         PowerCase{"Stb34PowerOff", 1, 3, "13 04 CC E3 00", "10 04 40 54", "", "00", 0},
+        // A report that posts nothing leaves the key queued before it alone.
+        PowerCase{"Stb34PowerOffBehindAKey", 1, 3, "12 05 01 0A 22 13 04 CC E3 00", "10 04 40 54", "",
+                  "00", 68},
         PowerCase{"Stb7PowerOff", 1, 7, "12 04 CC E2", "10 04 40 54", "", "", 0},
         PowerCase{"Zb40PowerOff", 1, 8, "AA DF A1 CC B2", "AA 20 01 40 61", "", "", 0}),
     [](const auto &info) { return std::string(info.param.name); });

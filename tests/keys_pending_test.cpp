@@ -55,6 +55,37 @@ TEST(Pending, FullQueueKeepsItsOldestEventsInOrder) {
   }
 }
 
+// A status frame whose head already posted gives its code in that event's
+// place: the newest event is replaced, nothing is added or lost.
+TEST(Pending, ReplaceChangesTheNewestEventOnly) {
+  board(7);
+  post_front_press(5);
+  post_front_press(6);
+  ASSERT_TRUE(replace_newest_press(key_posts(), 9));
+  EXPECT_EQ(queued_key_events(), 2);
+  const KeyEvent first = take_key_event();
+  EXPECT_EQ(first.code, 5);
+  EXPECT_EQ(first.kind, kEventFrontPress);
+  const KeyEvent replaced = take_key_event();
+  EXPECT_EQ(replaced.code, 9);
+  EXPECT_EQ(replaced.kind, kEventRemotePress);
+  EXPECT_EQ(take_pending_key(), kNoKey);
+}
+
+// Once another event was posted, or the newest was taken, the head's event
+// is no longer the newest queued: nothing is replaced.
+TEST(Pending, ReplaceRefusesWhenTheHeadsEventIsNotTheNewest) {
+  board(7);
+  post_remote_press(5);
+  const uint32_t head = key_posts();
+  post_remote_press(6);
+  EXPECT_FALSE(replace_newest_press(head, 9));
+  EXPECT_EQ(take_pending_key(), 5);
+  EXPECT_EQ(take_pending_key(), 6);
+  EXPECT_FALSE(replace_newest_press(key_posts(), 9));
+  EXPECT_EQ(take_pending_key(), kNoKey);
+}
+
 TEST(Pending, SleepTransitionKeepsTheEventKind) {
   board(3);
   post_remote_release();

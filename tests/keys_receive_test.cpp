@@ -38,9 +38,25 @@ Polled poll_key() {
   return {result, cap.out(), cap.err()};
 }
 
-Polled poll_after(PtyPeer &peer, const Bytes &bytes) {
+int bytes_waiting_on_line() {
+  int n = -1;
+  ioctl(front_fd, FIONREAD, &n);
+  return n;
+}
+
+// Sends as the controller and waits until the line holds every byte sent: a
+// fixed pause can end before they arrive (on a loaded machine the next part
+// of a split frame would then be read together with them).
+void send_to_line(PtyPeer &peer, const Bytes &bytes) {
+  const int expected = bytes_waiting_on_line() + static_cast<int>(bytes.size());
   peer.send(bytes);
-  settle();
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (bytes_waiting_on_line() < expected && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(1ms);
+}
+
+Polled poll_after(PtyPeer &peer, const Bytes &bytes) {
+  send_to_line(peer, bytes);
   return poll_key();
 }
 
@@ -74,12 +90,6 @@ std::vector<int> keys_polled(int calls) {
     if ((r & 0xFF) != kNoKeyResult) got.push_back(r);
   }
   return got;
-}
-
-int bytes_waiting_on_line() {
-  int n = -1;
-  ioctl(front_fd, FIONREAD, &n);
-  return n;
 }
 
 // ---- Key frames of every serial board kind ----
@@ -145,8 +155,7 @@ TEST(Kind7, SynchronisedFrameIsStillAWrongHeader) {
 TEST(Kind7, PressAndReleaseInOneReadAreDeliveredInOrder) {
   PtyPeer peer;
   start(1, 7);
-  peer.send(plain7(kRemotePress, 10) + plain7(kRemoteRelease, 10));
-  settle();
+  send_to_line(peer, plain7(kRemotePress, 10) + plain7(kRemoteRelease, 10));
   EXPECT_EQ(poll_key().result, 0x010A);
   EXPECT_EQ(poll_key().result, 0xF10A);
   EXPECT_EQ(poll_key().result, 0xF1FE);  // no key: the kind of the last event posted
@@ -157,8 +166,7 @@ TEST(Kind7, BurstOfSixFramesGivesSixResultsInOrder) {
   start(1, 7);
   Bytes burst;
   for (uint8_t raw = 1; raw <= 6; ++raw) burst = burst + plain7(kRemotePress, raw);
-  peer.send(burst);
-  settle();
+  send_to_line(peer, burst);
   for (int raw = 1; raw <= 6; ++raw) EXPECT_EQ(poll_key().result, 0x0100 | raw);
   EXPECT_EQ(poll_key().result, 0x01FE);
 }
@@ -175,8 +183,7 @@ TEST(Kind7, TwentyFramesWrittenAtOnceDeliverEveryKey) {
     burst = burst + plain7(action, raw);
     sent.push_back((action == kRemotePress ? 0x0100 : 0xF100) | raw);
   }
-  peer.send(burst);
-  settle();
+  send_to_line(peer, burst);
   StdCapture quiet;
   EXPECT_EQ(keys_polled(40), sent);
   quiet.stop();
@@ -186,11 +193,9 @@ TEST(Kind7, TwentyFramesWrittenAtOnceDeliverEveryKey) {
 TEST(Kind7, QueuedEventIsReturnedWithoutReading) {
   PtyPeer peer;
   start(1, 7);
-  peer.send(plain7(kRemotePress, 1) + plain7(kRemotePress, 2));
-  settle();
+  send_to_line(peer, plain7(kRemotePress, 1) + plain7(kRemotePress, 2));
   EXPECT_EQ(poll_key().result, 0x0101);
-  peer.send(plain7(kRemotePress, 3));
-  settle();
+  send_to_line(peer, plain7(kRemotePress, 3));
   EXPECT_EQ(poll_key().result, 0x0102);
   EXPECT_EQ(bytes_waiting_on_line(), 5);  // left for the next call
   EXPECT_EQ(poll_key().result, 0x0103);
@@ -202,9 +207,8 @@ TEST(Kind8, EachResultCarriesItsOwnEventKind) {
   PtyPeer peer;
   start(1, 8);
   settle();
-  peer.send(sync_frame(0xE, {0x02, 0x05}) + sync_frame(0xE, {0x02, 0xFA}) +
+  send_to_line(peer, sync_frame(0xE, {0x02, 0x05}) + sync_frame(0xE, {0x02, 0xFA}) +
             sync_frame(0xE, {0x01, 0x07}));
-  settle();
   EXPECT_EQ(poll_key().result, 0x0205);
   EXPECT_EQ(poll_key().result, 0xF205);
   EXPECT_EQ(poll_key().result, 0x0107);
@@ -214,8 +218,7 @@ TEST(Kind2, FrameOfTwoCodesGivesBoth) {
   PtyPeer peer;
   start(1, 2);
   settle();
-  peer.send(sync_frame(0xE, {21, 22}));
-  settle();
+  send_to_line(peer, sync_frame(0xE, {21, 22}));
   EXPECT_EQ(poll_key().result, 23);
   EXPECT_EQ(poll_key().result, 35);
   EXPECT_EQ(poll_key().result, 254);
@@ -261,11 +264,10 @@ TEST(Kind3, SplitPowerReportGivesOneEvent) {
   start(1, 3);
   settle();
   StdCapture quiet;
-  peer.send({0x13, 0x04, 0xAA});
-  settle();
-  MainGetKey();
-  peer.send({0xC1, 0x12});  // and the first byte of something else
-  settle();
+  send_to_line(peer, {0x13, 0x04, 0xAA});
+  EXPECT_EQ(MainGetKey(), 254);
+  EXPECT_EQ(gKbdLen, 3);
+  send_to_line(peer, {0xC1, 0x12});  // and the first byte of something else
   EXPECT_EQ(keys_polled(3), std::vector<int>({48}));
 }
 
@@ -301,8 +303,7 @@ TEST_P(AfterReply, BytesBehindTheReplyAreDispatchedAgain) {
   FakeCommands fake;
   PtyPeer peer;
   start(1, 7);
-  peer.send(c.read);
-  settle();
+  send_to_line(peer, c.read);
   StdCapture cap;
   EXPECT_EQ(keys_polled(4), c.results);
   cap.stop();
@@ -356,6 +357,7 @@ TEST_P(SplitAnywhere, CompletedByTheNextRead) {
     SCOPED_TRACE("cut after " + std::to_string(cut));
     const Polled first = poll_after(peer, Bytes(c.frame.begin(), c.frame.begin() + cut));
     EXPECT_EQ(first.result & 0xFF, kNoKeyResult);
+    EXPECT_EQ(gKbdLen, static_cast<int>(cut));  // the first part was read, and is held
     const Polled second = poll_after(peer, Bytes(c.frame.begin() + cut, c.frame.end()));
     EXPECT_EQ(second.result, c.result);
     EXPECT_EQ(first.out + first.err + second.out + second.err, "");

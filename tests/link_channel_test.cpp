@@ -95,20 +95,23 @@ TEST_P(BoardSelection, OpensTheOverriddenDeviceUnderTheStandardName) {
 INSTANTIATE_TEST_SUITE_P(Kinds, BoardSelection, testing::ValuesIn(kBoards));
 
 // Line settings. Each kind starts from a port preset whose every field the
-// kind either keeps or must overwrite, tried with two opposite presets. (The
-// pty always reads back CREAD, so only the settings asked for show whether
-// the library kept it.)
+// kind either keeps or must overwrite, tried with opposite presets: odd
+// parity that the kinds without parity must clear, and none that the kinds
+// with it must set. (The pty always reads back CREAD, so only the settings
+// asked for show whether the library kept it.)
 struct Preset {
   bool two_stop_bits;
   bool local;
   bool hang_up_on_close;
+  bool odd_parity;
 };
 
-const Preset kPresets[] = {{true, false, true}, {false, true, false}};
+const Preset kPresets[] = {
+    {true, false, true, true}, {false, true, false, true}, {false, false, true, false}};
 
 void PrintTo(const Preset &p, std::ostream *os) {
   *os << (p.two_stop_bits ? "two_stop_bits" : "one_stop_bit") << (p.local ? "_local" : "_modem")
-      << (p.hang_up_on_close ? "_hupcl" : "_no_hupcl");
+      << (p.hang_up_on_close ? "_hupcl" : "_no_hupcl") << (p.odd_parity ? "_odd" : "_no_parity");
 }
 
 termios preset_line(PtyPeer &peer, const Preset &p) {
@@ -116,11 +119,11 @@ termios preset_line(PtyPeer &peer, const Preset &p) {
   cfmakeraw(&t);
   cfsetispeed(&t, B38400);
   cfsetospeed(&t, B38400);
-  t.c_cflag &= ~(CSTOPB | CLOCAL | HUPCL);
+  t.c_cflag &= ~(CSTOPB | CLOCAL | HUPCL | PARENB | PARODD);
   if (p.two_stop_bits) t.c_cflag |= CSTOPB;
   if (p.local) t.c_cflag |= CLOCAL;
   if (p.hang_up_on_close) t.c_cflag |= HUPCL;
-  t.c_cflag |= PARENB | PARODD;  // the kinds without parity must clear it
+  if (p.odd_parity) t.c_cflag |= PARENB | PARODD;
   t.c_lflag |= ECHO | ICANON | ISIG | IEXTEN;
   t.c_iflag |= ICRNL;
   t.c_oflag |= OPOST;

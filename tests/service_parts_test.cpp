@@ -34,6 +34,8 @@ constexpr Good kGood[] = {
     {"  text   \"A \\\"B\\\" \\\\C\"\t255 ", Verb::Text, 255, false, "A \"B\" \\C", false},
     {"text \"\" 0x10 keep", Verb::Text, 16, false, "", true},
     {"text keep", Verb::Text, 0, false, "keep", false},
+    // The longest text the panel takes: 63 characters.
+    {"text \"012345678901234567890123456789012345678901234567890123456789012\"", Verb::Text, 0, false, "012345678901234567890123456789012345678901234567890123456789012", false},
     {"clear", Verb::Clear, -1, false, "", false},
     {"clear 3", Verb::Clear, 3, false, "", false},
     {"led 0x2A", Verb::Led, 42, false, "", false},
@@ -168,6 +170,21 @@ TEST(ServiceOutbox, ALineCutByTheSocketFinishesBeforeTheMark) {
     at = nl + 1;
   }
   EXPECT_EQ(marks, 1u);
+}
+
+TEST(ServiceOutbox, LinesThatExactlyFillTheQueueAllGoOutUnchanged) {
+  Outbox box;
+  std::string sent;
+  for (int i = 0; i < 64; ++i) {
+    std::string line = "key " + std::to_string(100 + i) + " ";
+    line += std::string(63 - line.size(), static_cast<char>('a' + i % 26)) + "\n";
+    ASSERT_EQ(line.size(), 64u);
+    push(box, line);
+    sent += line;
+  }
+  ASSERT_EQ(sent.size(), kOutboxSize);
+  EXPECT_EQ(box.size(), kOutboxSize);
+  EXPECT_EQ(drain(box), sent);
 }
 
 TEST(ServiceOutbox, ALineLargerThanTheQueueIsNotQueued) {

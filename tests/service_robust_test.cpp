@@ -298,18 +298,22 @@ class Alone {
   pid_t pid_ = -1;
 };
 
+// A stale socket: bound once, nobody listening.
+bool leave_stale_socket(const std::string &path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+  const bool bound = bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+  close(fd);
+  return bound;
+}
+
 TEST(ServiceAlone, ALiveSocketIsRefusedAStaleOneReplaced) {
   PtyPeer peer;
   TempDir dir;
   const std::string sock = dir.file("sock");
-  {  // a stale socket: bound once, nobody listening
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::strncpy(a.sun_path, sock.c_str(), sizeof a.sun_path - 1);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-    close(fd);
-  }
+  ASSERT_TRUE(leave_stale_socket(sock));
   Alone first(sock);
   ASSERT_TRUE(wait_for_socket(sock, 20s)) << first.err();
   struct stat st {};
@@ -324,17 +328,23 @@ TEST(ServiceAlone, ALiveSocketIsRefusedAStaleOneReplaced) {
   EXPECT_FALSE(fs::exists(sock));
 }
 
+// A link to a dead socket would pass for a stale socket if it were followed.
 TEST(ServiceAlone, APlantedLinkOrFileAtTheSocketPathIsNeverFollowedOrRemoved) {
   TempDir dir;
   const std::string target = dir.file("precious", "keep me\n"), link = dir.file("link"), file = dir.file("file", "x");
+  const std::string dead = dir.file("dead"), to_dead = dir.file("to-dead");
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-  for (const std::string &path : {link, file}) {
+  ASSERT_TRUE(leave_stale_socket(dead));
+  ASSERT_EQ(symlink(dead.c_str(), to_dead.c_str()), 0);
+  for (const std::string &path : {link, file, to_dead}) {
     Alone a(path);
     EXPECT_EQ(a.wait(), 1) << path;
     EXPECT_EQ(a.err(), "front_paneld: " + path + " exists and is not a socket; not replaced\n");
   }
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(read_file(target), "keep me\n");
+  EXPECT_TRUE(fs::is_symlink(to_dead));
+  EXPECT_TRUE(fs::is_socket(dead));
 }
 
 TEST(ServiceAlone, BadCommandLinesExitTwoWithTheUsage) {

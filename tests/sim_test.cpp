@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{7, Direction::ToPanel, "22 05 28 03 2B", "junk:22 05;ok:28 03 2B;"},
         // Kinds 3, 4: only lengths 4, 7, 8, 9 carry a sum; 28 03 goes out with 0.
         ScanCase{3, Direction::ToPanel, "28 03 00 10 04 80 94 28 03 2B", "ok:28 03 00;ok:10 04 80 94;BAD CHECKSUM:28 03 2B;"},
+        // The text (7 bytes) and the clock (9) are summed.
+        ScanCase{3, Direction::ToPanel, "04 07 20 20 20 20 8B 01 09 7C 02 05 0E 07 09 AB",
+                 "ok:04 07 20 20 20 20 8B;ok:01 09 7C 02 05 0E 07 09 AB;"},
         ScanCase{7, Direction::FromPanel, "11 05 01 0A 21 10 04 FA 0E 12 04 A4 BA 13 07 4B 4F 4C 4D 4D",
                  "ok:11 05 01 0A 21;ok:10 04 FA 0E;ok:12 04 A4 BA;ok:13 07 4B 4F 4C 4D 4D;"},
         // Kinds 3, 4 key frames of length 6 want a check byte of 0.
@@ -136,6 +139,31 @@ TEST(Controller, KeepsThePanelState) {
   EXPECT_EQ(s.long_text, "012345678901234");
 }
 
+// Each clock command's own encoding of the same moment.
+struct ClockCase {
+  int kind;
+  const char *frame;
+};
+
+class Clocks : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(Clocks, ReadAsTheDateAndTimeSent) {
+  Board board{GetParam().kind, 1};
+  sim::Controller controller(board, {});
+  const sim::Command cmd = sim::parse_command(board, hx(GetParam().frame));
+  EXPECT_EQ(sim::describe_command(cmd), "clock set 2024-03-05 14:07:09");
+  controller.apply(cmd);
+  EXPECT_EQ(controller.state().clock, "2024-03-05 14:07:09");
+}
+
+// Kind 7 counts years from 2000 and months from 1; kinds 3 and 4 send the
+// broken-down time as it is, years from 1900 and months from 0.
+INSTANTIATE_TEST_SUITE_P(TwoEncodings, Clocks,
+                         ::testing::Values(ClockCase{7, "21 09 18 03 05 0E 07 09 68"},
+                                           ClockCase{3, "01 09 7C 02 05 0E 07 09 AB"},
+                                           ClockCase{4, "01 09 7C 02 05 0E 07 09 AB"}),
+                         [](const auto &info) { return "Kind" + std::to_string(info.param.kind); });
+
 struct ReplyCase {
   const char *request;
   const char *reply;  // "" for none
@@ -187,7 +215,7 @@ TEST(Controller, Kind8EepromReadsBackWhatTheWriteStored) {
   EXPECT_FALSE(w.refused);
   sim::Reaction r = c.apply(sim::parse_command(board, hx("AA 20 82 02 01 A1")));
   ASSERT_EQ(r.replies.size(), 1u);
-  EXPECT_EQ(hs(r.replies[0].bytes), "AA DF 87 00 0A 1B 2C 3D 4E 5F " + hs({sim::xor_of(hx("DF 87 00 0A 1B 2C 3D 4E 5F").data(), 9)}));
+  EXPECT_EQ(hs(r.replies[0].bytes), "AA DF 87 00 0A 1B 2C 3D 4E 5F 49");
   EXPECT_LE(r.replies[0].deadline_ms, 20);
 }
 
