@@ -45,6 +45,8 @@ time_t target_time() {
   return timegm(&local) - kZoneOffset;
 }
 
+constexpr size_t kClockFrameBytes = 9;
+
 // The frame set_date_time sends when the offset brings the clock to `target`.
 // The library reads the clock itself, so a call during which the second turned
 // over is repeated: the frame is then compared byte for byte.
@@ -56,7 +58,9 @@ Bytes clock_frame(PtyPeer &peer, int zero_seconds) {
     const time_t before = time(nullptr);
     set_date_time(static_cast<int>(target_time() - before), zero_seconds);
     const time_t after = time(nullptr);
-    link_test::settle();
+    // Waits for the whole frame rather than a fixed pause, which a loaded
+    // machine can outlast; a byte too many still shows in the comparison.
+    peer.wait_received(kClockFrameBytes);
     if (before == after) return peer.received();
   }
   ADD_FAILURE() << "the second kept turning over";
