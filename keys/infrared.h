@@ -12,7 +12,8 @@ extern struct timeval ir_key_time;
 // A key from the driver: MainGetKey's (paced) or the take's, which gives
 // FRONTPANEL_LINE_FAILED for a readable driver that gave nothing.
 int ir_key(KeyPace pace);
-// When a held repeating key next comes back, in ms; -1 for no held key.
+// While a repeating key is held, the pace at which to call again, in ms;
+// -1 otherwise.
 int ir_timeout_ms();
 
 // The repeat filter of a held key, given the time of day now: reads and
