@@ -129,7 +129,9 @@ enum {
     FRONTPANEL_BOARD_KNOWN = 0x01, /* a front model and board kind the library serves */
     FRONTPANEL_EVENT_KINDS = 0x02, /* results carry event kinds; releases are delivered */
     FRONTPANEL_RAW_CODES = 0x04,   /* key codes are the controller's raw codes */
-    FRONTPANEL_INFRARED = 0x08     /* keys come from the infrared driver */
+    FRONTPANEL_INFRARED = 0x08,    /* keys come from the infrared driver */
+    FRONTPANEL_ANSWERS = 0x10      /* the controller answers the requests that wait:
+                                      get_power_status(1) gives 0 when it is silent */
 };
 
 /* The facts of front model `model` on board kind `stb`, before or after

@@ -67,7 +67,9 @@ constexpr std::array<std::array<uint8_t, kBoards.size()>, 2> kFacts = [] {
   for (const BoardKind &row : kBoards) {
     if (row.family == Family::none) continue;
     unsigned f = FRONTPANEL_BOARD_KNOWN;
-    if (kFamilies[static_cast<size_t>(row.family)].events_carry_kind) f |= FRONTPANEL_EVENT_KINDS;
+    const FamilyTraits &family = kFamilies[static_cast<size_t>(row.family)];
+    if (family.events_carry_kind) f |= FRONTPANEL_EVENT_KINDS;
+    if (family.identifies && family.frames == Frames::plain) f |= FRONTPANEL_ANSWERS;
     facts[1][row.stb] = static_cast<uint8_t>(f);
     if (row.keymap == KeyMapIs::identity) f |= FRONTPANEL_RAW_CODES;
     if (row.device == DeviceIs::infrared) f |= FRONTPANEL_INFRARED;
