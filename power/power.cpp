@@ -97,4 +97,7 @@ void go_power_save_mode() {
   if (const auto op = power_ops().power_save) op();
 }
 
-void reset_power_state() { is_sleeping = 0; }
+void reset_power_state() {
+  is_sleeping = 0;
+  script_runner = nullptr;
+}
