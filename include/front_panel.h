@@ -200,6 +200,17 @@ FRONT_API int get_power_status(int wait);
 FRONT_API void set_updating_mode(int on);
 FRONT_API void go_power_save_mode(void);
 
+/* Kind 7's set_sleep_mode runs the box's own script first: the command line
+ * "sh /DISK2/etc/standby.sh" to sleep, "sh /DISK2/etc/wakeup.sh" to wake.
+ * The library flushes standard output and runs it with system(), waiting
+ * for it to end. A caller that must not wait (a service that keeps serving
+ * while a script runs) hands the command to a runner of its own, called in
+ * place of both; the LED and power frames go out as soon as it returns.
+ * The runner outlives init_front() and frontdev_close(); NULL brings back
+ * the library's own. */
+typedef void (*frontpanel_script_runner)(const char *command);
+FRONT_API void frontpanel_run_scripts_with(frontpanel_script_runner runner);
+
 /* ---- Clock and MAC EEPROM ---- */
 FRONT_API void set_date_time(int offset, int zero_seconds);
 /* mac: 12 hexadecimal digits, no separators. */

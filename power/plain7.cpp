@@ -1,8 +1,5 @@
 // Power requests of kind 7: the power command with one code byte, the box's
 // own standby and wake-up scripts around the controller's standby.
-#include <cstdio>
-#include <cstdlib>
-
 #include "link/link.h"
 #include "link/protocol.h"
 #include "link/report.h"
@@ -27,16 +24,10 @@ void send_power(Site site, uint8_t code) {
   send_plain_code_reported(site, proto::kCmdPower7, code);
 }
 
-void run_script(const char *command) {
-  std::fflush(stdout);
-  int ignored = std::system(command);
-  (void)ignored;
-}
-
 void standby(int sleep) {
   if (!accept_switch(site::kSleepPlain, sleep)) return;
   const Standby &step = sleep == 1 ? kSleep : kWake;
-  run_script(step.script);
+  run_box_script(step.script);
   send_plain_code_reported(site::kLedPlain, proto::kCmdLed, step.led_code);
   send_power(site::kSleepPlain, switch_code(kSleepCodes, sleep));
 }

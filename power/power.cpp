@@ -23,10 +23,12 @@ struct SleepTransition {
   uint8_t key;
 };
 
-constexpr SleepTransition kLeaveSleep{1, site::kLeaveSleep, "Go out sleeping...zzzZZZ\n",
-                                      proto::kPowerWake34, kWakeRequest};
-constexpr SleepTransition kEnterSleep{0, site::kEnterSleep, "Go sleeping...zzzZZZ\n",
-                                      proto::kPowerSleep34, kSleepRequest};
+// Indexed by set_sleep_mode's argument: one copy of the transition's code
+// serves both ways.
+constexpr SleepTransition kTransitions[] = {
+    {1, site::kLeaveSleep, "Go out sleeping...zzzZZZ\n", proto::kPowerWake34, kWakeRequest},
+    {0, site::kEnterSleep, "Go sleeping...zzzZZZ\n", proto::kPowerSleep34, kSleepRequest},
+};
 
 // The state and the key change whatever the write's outcome: where the
 // writer refuses the plain frame, the application still has to see the
@@ -67,8 +69,7 @@ void set_sleep_mode(int sleep) {
     op(sleep);
     return;
   }
-  if (sleep == 1) sleep_own_state(kEnterSleep);
-  if (sleep == 0) sleep_own_state(kLeaveSleep);
+  if (sleep == 0 || sleep == 1) sleep_own_state(kTransitions[sleep]);
 }
 
 void set_power_off() {
@@ -96,4 +97,7 @@ void go_power_save_mode() {
   if (const auto op = power_ops().power_save) op();
 }
 
-void reset_power_state() { is_sleeping = 0; }
+void reset_power_state() {
+  is_sleeping = 0;
+  script_runner = nullptr;
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "front_panel.h"
 #include "link/protocol.h"
 #include "link/sites.h"
 
@@ -49,5 +50,11 @@ inline constexpr SwitchCodes kSleepCodes{proto::kPowerWake, proto::kPowerSleep};
 inline constexpr SwitchCodes kPowerOffCodes{proto::kPowerOff0, proto::kPowerOff1};
 inline constexpr SwitchCodes kUpdateCodes{proto::kUpdateOff, proto::kUpdateOn};
 
-// is_sleeping as in a fresh process, for reset_front_state.
+// Runs a script of the box (kind 7's standby and wake-up) with the caller's
+// runner, or through the shell and waits for it.
+void run_box_script(const char *command);
+// The caller's runner; null: the library runs the scripts itself.
+extern frontpanel_script_runner script_runner;
+
+// is_sleeping and the script runner as in a fresh process, for reset_front_state.
 void reset_power_state();

@@ -15,6 +15,7 @@
 #include "keys/infrared.h"
 #include "keys/keys.h"
 #include "link/link.h"
+#include "power/power.h"
 #include "pty_peer.h"
 
 namespace {
@@ -27,6 +28,8 @@ sighandler_t handler_of(int sig) {
   sigaction(sig, nullptr, &now);
   return now.sa_handler;
 }
+
+void callers_runner(const char *) {}
 
 bool all_zero(const void *p, size_t n) {
   const auto *b = static_cast<const unsigned char *>(p);
@@ -56,6 +59,7 @@ void dirty_every_variable() {
   ir_key_time = {12, 34};
   led_timer_packet[2] = 0x07;
   is_sleeping = 1;
+  frontpanel_run_scripts_with(callers_runner);
   flags = O_NONBLOCK;
   maxSock = 42;
   FD_SET(1, &rset);
@@ -95,6 +99,7 @@ void expect_fresh() {
   EXPECT_EQ(ir_key_time.tv_usec, 0);
   EXPECT_TRUE(all_zero(led_timer_packet, sizeof led_timer_packet));
   EXPECT_EQ(is_sleeping, 0);
+  EXPECT_EQ(script_runner, nullptr);
   // The default action, or whatever the program had before (a sanitizer's).
   for (int sig : kFatalSignals) EXPECT_NE(handler_of(sig), on_signal) << sig;
 }

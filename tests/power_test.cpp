@@ -1,5 +1,6 @@
 // Power, sleep and standby on the wire: one code per request and kind, the
-// sleep state of kinds 1 to 6, the scripts of kind 7, and the status wait.
+// sleep state of kinds 1 to 6, the scripts of kind 7 and who runs them, and
+// the status wait.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -255,6 +256,83 @@ TEST(Kind7Sleep, RunsTheScriptThenTheLedThenThePowerFrameOnEveryCall) {
             "sh /DISK2/etc/standby.sh\nsh /DISK2/etc/standby.sh\nsh /DISK2/etc/wakeup.sh\n");
   EXPECT_EQ(is_sleeping, 0);
   EXPECT_EQ(key_ready, 0);
+}
+
+// ---- Kind 7: the scripts handed to a runner of the caller's ----
+
+// What the runner was handed, one command a line.
+std::string runner_log;
+void record_command(const char *command) { runner_log += std::string(command) + "\n"; }
+
+class ScriptRunner : public ::testing::Test {
+ protected:
+  ScriptRunner() { runner_log.clear(); }
+};
+
+TEST_F(ScriptRunner, TakesTheScriptsInPlaceOfTheShellUntilNullGivesThemBack) {
+  PtyPeer peer;
+  open_board(peer, 7);
+  ScriptProbe probe;
+  frontpanel_run_scripts_with(record_command);
+  // No 53: the shell never ran; the frames follow as without a runner.
+  EXPECT_EQ(hex(sent_by(peer, [] {
+              set_sleep_mode(1);
+              set_sleep_mode(0);
+            })),
+            "25 04 01 2A 20 04 81 A5 25 04 02 2B 20 04 82 A6");
+  EXPECT_EQ(runner_log, "sh /DISK2/etc/standby.sh\nsh /DISK2/etc/wakeup.sh\n");
+  EXPECT_EQ(probe.log(), "");
+
+  frontpanel_run_scripts_with(nullptr);
+  EXPECT_EQ(hex(sent_by(peer, [] { set_sleep_mode(1); })), "53 25 04 01 2A 20 04 81 A5");
+  EXPECT_EQ(probe.log(), "sh /DISK2/etc/standby.sh\n");
+  EXPECT_EQ(runner_log, "sh /DISK2/etc/standby.sh\nsh /DISK2/etc/wakeup.sh\n");
+}
+
+// A service installs its runner once, before the panel is up, and opens the
+// line again after every hang-up.
+TEST_F(ScriptRunner, SetBeforeInitFrontOutlivesItAndTheLinesClose) {
+  FakeCommands fake;
+  PtyPeer peer;
+  frontpanel_run_scripts_with(record_command);
+  {
+    StdCapture quiet;
+    set_sleep_mode(1);  // no board yet: there is no script to run
+    init_front(1, 7, 1);
+    set_sleep_mode(1);
+    frontdev_close();
+    init_front(1, 7, 1);
+    set_sleep_mode(0);
+  }
+  EXPECT_EQ(runner_log, "sh /DISK2/etc/standby.sh\nsh /DISK2/etc/wakeup.sh\n");
+  EXPECT_EQ(fake.log(), "");
+}
+
+TEST_F(ScriptRunner, NullBeforeInitFrontLeavesTheLibrarysOwn) {
+  FakeCommands fake;
+  PtyPeer peer;
+  frontpanel_run_scripts_with(nullptr);
+  {
+    StdCapture quiet;
+    init_front(1, 7, 1);
+    set_sleep_mode(0);
+  }
+  EXPECT_EQ(fake.log(), "sh /DISK2/etc/wakeup.sh\n");
+}
+
+// Only kind 7 has scripts: the other kinds never call the runner.
+TEST_F(ScriptRunner, IsNotCalledWhereNoScriptRuns) {
+  frontpanel_run_scripts_with(record_command);
+  for (int stb : {1, 3, 5, 8}) {
+    SCOPED_TRACE(stb);
+    PtyPeer peer;
+    open_board(peer, stb);
+    StdCapture quiet;
+    set_sleep_mode(1);
+    set_sleep_mode(0);
+    frontdev_close();
+  }
+  EXPECT_EQ(runner_log, "");
 }
 
 // ---- get_power_status waiting for the controller ----
