@@ -13,10 +13,11 @@ namespace paneld {
 
 namespace {
 
-constexpr char kShort[] = "p:m:s:g:hV";
+constexpr char kShort[] = "p:m:s:g:t:hV";
 constexpr option kLong[] = {
     {"protocol", required_argument, nullptr, 'p'}, {"model", required_argument, nullptr, 'm'},
     {"socket", required_argument, nullptr, 's'},   {"group", required_argument, nullptr, 'g'},
+    {"script-limit", required_argument, nullptr, 't'},
     {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
@@ -54,6 +55,21 @@ bool take_model(const char *text, DaemonOptions &o) {
   return true;
 }
 
+constexpr int kScriptLimitMax = 3600;
+
+bool take_seconds(const char *text, int &out) {
+  int v = 0;
+  if (text[0] == '\0') return false;
+  for (const char *p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    v = v * 10 + (*p - '0');
+    if (v > kScriptLimitMax) return false;
+  }
+  if (v == 0) return false;
+  out = v;
+  return true;
+}
+
 void print_usage_line() {
   std::fprintf(stderr, "Usage: front_paneld [-p PROTOCOL] -m MODEL|KIND [--socket PATH] [--group NAME]\n"
                        "Try 'front_paneld --help' for more.\n");
@@ -72,6 +88,7 @@ DaemonParse parse_daemon_options(int argc, char *argv[], DaemonOptions &o) {
       case 'm': good = take_model(optarg, o); break;
       case 's': o.socket = optarg; break;
       case 'g': o.group = optarg; break;
+      case 't': good = take_seconds(optarg, o.script_limit); break;
       case 'h': return DaemonParse::Help;
       case 'V': return DaemonParse::Version;
       default: good = false; optarg = nullptr; break;
@@ -107,6 +124,8 @@ void print_daemon_help() {
       "                           (a kind number runs the kind's full start-up)\n"
       "  -s, --socket PATH        socket to serve (default %s)\n"
       "  -g, --group NAME         group that owns the socket (mode 0660)\n"
+      "  -t, --script-limit SECS  stop a standby or wake-up script after SECS\n"
+      "                           seconds, 1-3600 (default 30)\n"
       "  -h, --help               show this help and exit\n"
       "  -V, --version            show the version and exit\n"
       "\n"

@@ -9,6 +9,7 @@ struct DaemonOptions {
   int skip = -1;   // start-up skip value handed to init_front
   const char *socket = nullptr;
   const char *group = nullptr;
+  int script_limit = 30;  // seconds a standby or wake-up script may run
 };
 
 enum class DaemonParse { Run, Help, Version, Usage };

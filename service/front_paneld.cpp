@@ -6,7 +6,11 @@
 #include "service/daemon_options.h"
 #include "service/defaults.h"
 #include "service/listener.h"
+#include "service/log_fold.h"
+#include "service/panel_line.h"
+#include "service/script_runner.h"
 #include "service/server.h"
+#include "service/signals.h"
 
 namespace {
 
@@ -33,7 +37,11 @@ int main(int argc, char *argv[]) {
   // The socket first: a second service must not touch a panel the first one owns.
   paneld::Listener listener;
   if (!paneld::open_listener(options.socket, options.group, listener)) return 1;
-  paneld::start_panel(options);
+  paneld::start_folding();
+  paneld::take_over_scripts(options.script_limit);
+  paneld::open_panel(options);
   std::fprintf(stderr, "front_paneld: serving %s\n", options.socket);
-  return paneld::serve(options, listener);
+  const int status = paneld::serve(options, listener);
+  paneld::stop_folding(0);
+  return status;
 }

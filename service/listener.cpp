@@ -1,7 +1,9 @@
 #include "service/listener.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -52,6 +54,32 @@ bool clear_stale(const char *path, const sockaddr_un &address) {
   return unlink(path) == 0 || errno == ENOENT;
 }
 
+// Two services started at once must not both see the socket as stale: the
+// one that holds the lock beside it is the only one that looks. The lock file
+// stays (removing it would let a third service lock another file).
+bool take_lock(const char *path, Listener &listener) {
+  char lock_path[sizeof(sockaddr_un::sun_path) + 8];
+  std::snprintf(lock_path, sizeof lock_path, "%s.lock", path);
+  const int fd = open(lock_path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) {
+    std::fprintf(stderr, "front_paneld: %s: %s\n", lock_path, std::strerror(errno));
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "front_paneld: %s is not a plain file; not used\n", lock_path);
+    close(fd);
+    return false;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    std::fprintf(stderr, "front_paneld: another service is serving %s\n", path);
+    close(fd);
+    return false;
+  }
+  listener.lock_fd = fd;
+  return true;
+}
+
 bool give_group(const char *path, const char *group) {
   if (group == nullptr) return true;
   const struct group *g = getgrnam(group);
@@ -79,12 +107,20 @@ bool bind_socket(int fd, const char *path, const sockaddr_un &address) {
 
 bool open_listener(const char *path, const char *group, Listener &listener) {
   sockaddr_un address{};
-  if (!address_of(path, address) || !clear_stale(path, address)) return false;
+  if (!address_of(path, address) || !take_lock(path, listener)) return false;
+  if (!clear_stale(path, address)) {
+    close_listener(path, listener);
+    return false;
+  }
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    close_listener(path, listener);
+    return false;
+  }
   struct stat st {};
   if (!bind_socket(fd, path, address) || lstat(path, &st) != 0) {
     close(fd);
+    close_listener(path, listener);
     return false;
   }
   listener.fd = fd;
@@ -98,11 +134,15 @@ bool open_listener(const char *path, const char *group, Listener &listener) {
 }
 
 void close_listener(const char *path, Listener &listener) {
-  if (listener.fd < 0) return;
-  close(listener.fd);
-  listener.fd = -1;
-  struct stat st {};
-  if (lstat(path, &st) == 0 && st.st_dev == listener.dev && st.st_ino == listener.ino) unlink(path);
+  if (listener.fd >= 0) {
+    close(listener.fd);
+    listener.fd = -1;
+    struct stat st {};
+    if (lstat(path, &st) == 0 && st.st_dev == listener.dev && st.st_ino == listener.ino) unlink(path);
+  }
+  // Last: the socket is gone before another service may take the path.
+  if (listener.lock_fd >= 0) close(listener.lock_fd);
+  listener.lock_fd = -1;
 }
 
 }  // namespace paneld

@@ -7,11 +7,13 @@ namespace paneld {
 
 struct Listener {
   int fd = -1;
+  int lock_fd = -1;  // held while the socket is ours: PATH.lock
   dev_t dev = 0;
   ino_t ino = 0;
 };
 
-// Binds `path` with mode 0660 (group `group` when not null). A stale socket
+// Locks PATH.lock (a second service started at the same time stops there),
+// then binds `path` with mode 0660 (group `group` when not null). A stale socket
 // file is replaced; a live one, or anything that is not a socket, is refused
 // with a message on standard error. False on failure.
 bool open_listener(const char *path, const char *group, Listener &listener);

@@ -89,6 +89,16 @@ void apply_to_panel(const Request &r, PanelState &state) {
   }
 }
 
+void replay_state(const PanelState &state) {
+  set_display(state.text);
+  if (state.led >= 0) front_led_control(state.led);
+  if (state.brightness >= 0) vfd_brightness_control(state.brightness);
+  if (!state.display_on) vfd_onoff(0);
+  for (size_t i = 0; i < kIconCount; ++i)
+    if ((state.icons & (1u << i)) != 0) switch_icon(static_cast<Icon>(i), true);
+  if (state.power == Power::Asleep) set_sleep_mode(kSleep);
+}
+
 size_t format_state(const PanelState &state, std::span<char> out) {
   char text[2 * kTextMax + 2];
   char icons[64];

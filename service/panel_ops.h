@@ -24,6 +24,10 @@ struct PanelState {
 void show_text(const char *text, PanelState &state);
 // The panel requests: led, icon, brightness, display, clock, sleep, wake, power-off.
 void apply_to_panel(const Request &request, PanelState &state);
+// A panel whose line came back shows nothing of what it was sent: all of it
+// again, the text and the standby too (what runs the box's standby script is
+// the caller's to silence).
+void replay_state(const PanelState &state);
 // "text=\"...\" led=N icons=a,b brightness=N display=on power=awake"
 size_t format_state(const PanelState &state, std::span<char> out);
 

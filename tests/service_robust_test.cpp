@@ -379,7 +379,9 @@ TEST(ServiceAlone, APanelLineThatHangsUpIsReportedAndClientsAreStillServed) {
   EXPECT_EQ(c.ask("text \"STILL\""), "ok") << "texts are kept for when the line is back";
   EXPECT_NE(c.ask("state").find("text=\"UP\""), std::string::npos) << "state shows what the panel last got";
   EXPECT_EQ(a.stop(), 0);
-  EXPECT_NE(a.err().find("front_paneld: the panel's line hung up; retrying every 1000 ms\n"), std::string::npos)
+  EXPECT_NE(a.err().find("front_paneld: the panel's pty hung up; its name may be another terminal's now: "
+                         "not opened again\n"),
+            std::string::npos)
       << a.err();
 }
 

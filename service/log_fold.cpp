@@ -1,0 +1,198 @@
+#include "service/log_fold.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace paneld {
+
+namespace {
+
+constexpr long kWindowMs = 1000;
+constexpr size_t kLineMax = 256;
+constexpr size_t kKinds = 16;
+
+struct Kind {
+  uint32_t hash = 0;
+  bool used = false;
+  long shown_ms = 0;
+  unsigned long held = 0;  // lines held back since shown_ms
+  int stream = 0;
+  char last[kLineMax] = {};
+};
+
+struct Stream {
+  int read_fd = -1;
+  int out_fd = -1;  // where the lines go: the descriptor 1 or 2 was
+  char line[kLineMax] = {};
+  size_t len = 0;
+};
+
+std::array<Stream, kFoldStreams> streams;
+std::array<Kind, kKinds> kinds;
+bool silent_repeats = false;
+
+void write_all(int fd, const char *bytes, size_t len) {
+  while (len > 0) {
+    const ssize_t n = write(fd, bytes, len);
+    if (n <= 0) return;
+    bytes += n;
+    len -= static_cast<size_t>(n);
+  }
+}
+
+// Digits, and hex digits after "0x", do not make another kind of line.
+uint32_t kind_hash(const char *line, size_t len) {
+  uint32_t h = 2166136261u;
+  bool hex = false;
+  for (size_t i = 0; i < len; ++i) {
+    char c = line[i];
+    const bool digit = c >= '0' && c <= '9';
+    const bool letter = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    hex = (hex && (digit || letter)) || (i > 0 && (c == 'x' || c == 'X') && line[i - 1] == '0');
+    if (digit || (hex && letter)) c = '#';
+    h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  }
+  return h;
+}
+
+void show_count(Kind &k, long now_ms) {
+  char text[kLineMax + 64];
+  const int n = std::snprintf(text, sizeof text, "front_paneld: %lu more like: %s", k.held, k.last);
+  if (n > 0) write_all(streams[static_cast<size_t>(k.stream)].out_fd, text,
+                       static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1);
+  k.held = 0;
+  k.shown_ms = now_ms;
+}
+
+// The kind's place; a new kind takes a free one or the one shown longest ago.
+Kind &kind_of(uint32_t hash, long now_ms, bool &fresh) {
+  Kind *oldest = &kinds[0];
+  for (Kind &k : kinds) {
+    if (k.used && k.hash == hash) return fresh = false, k;
+    if (!k.used) return fresh = true, k;
+    if (k.shown_ms < oldest->shown_ms) oldest = &k;
+  }
+  if (oldest->held > 0) show_count(*oldest, now_ms);
+  fresh = true;
+  return *oldest;
+}
+
+// One whole line, newline included.
+void fold_line(int stream, const char *line, size_t len, long now_ms) {
+  bool fresh = false;
+  Kind &k = kind_of(kind_hash(line, len), now_ms, fresh);
+  if (!fresh && silent_repeats) return;
+  if (!fresh && now_ms - k.shown_ms < kWindowMs) {
+    ++k.held;
+    const size_t keep = len < kLineMax - 1 ? len : kLineMax - 2;
+    std::memcpy(k.last, line, keep);
+    k.last[keep] = '\n';
+    k.last[keep + 1] = '\0';
+    return;
+  }
+  if (!fresh && k.held > 0) show_count(k, now_ms);
+  k = Kind{};
+  k.used = true;
+  k.hash = kind_hash(line, len);
+  k.shown_ms = now_ms;
+  k.stream = stream;
+  write_all(streams[static_cast<size_t>(stream)].out_fd, line, len);
+}
+
+void take_bytes(int stream, const char *bytes, size_t len, long now_ms) {
+  Stream &s = streams[static_cast<size_t>(stream)];
+  for (size_t i = 0; i < len; ++i) {
+    s.line[s.len++] = bytes[i];
+    if (bytes[i] != '\n' && s.len < kLineMax) continue;
+    fold_line(stream, s.line, s.len, now_ms);
+    s.len = 0;
+  }
+}
+
+bool divert(int target, Stream &s) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  s.out_fd = fcntl(target, F_DUPFD_CLOEXEC, 3);
+  // The writers (the library, a script) never wait on the loop: a line that
+  // finds the pipe full is lost, as it would be folded away anyway.
+  fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  fcntl(ends[0], F_SETFL, O_NONBLOCK);
+  if (s.out_fd < 0 || dup2(ends[1], target) != target) {
+    close(ends[0]);
+    close(ends[1]);
+    if (s.out_fd >= 0) close(s.out_fd);
+    s.out_fd = -1;
+    return false;
+  }
+  close(ends[1]);
+  s.read_fd = ends[0];
+  return true;
+}
+
+}  // namespace
+
+bool start_folding() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  for (int i = 0; i < kFoldStreams; ++i)
+    if (!divert(i + 1, streams[static_cast<size_t>(i)])) return false;
+  return true;
+}
+
+int fold_fd(int stream) { return streams[static_cast<size_t>(stream)].read_fd; }
+
+void drain_folds(long now_ms) {
+  std::fflush(stdout);
+  for (int i = 0; i < kFoldStreams; ++i) {
+    const Stream &s = streams[static_cast<size_t>(i)];
+    if (s.read_fd < 0) continue;
+    char bytes[4096];
+    ssize_t n;
+    while ((n = read(s.read_fd, bytes, sizeof bytes)) > 0) take_bytes(i, bytes, static_cast<size_t>(n), now_ms);
+  }
+  for (Kind &k : kinds)
+    if (k.used && k.held > 0 && now_ms - k.shown_ms >= kWindowMs) show_count(k, now_ms);
+}
+
+int fold_timeout(long now_ms) {
+  long due = -1;
+  for (const Kind &k : kinds) {
+    if (!k.used || k.held == 0) continue;
+    long left = k.shown_ms + kWindowMs - now_ms;
+    if (left < 0) left = 0;
+    if (due < 0 || left < due) due = left;
+  }
+  return static_cast<int>(due);
+}
+
+void fold_repeats_silently(bool on) { silent_repeats = on; }
+
+void forget_folds(long now_ms) {
+  for (Kind &k : kinds) {
+    if (k.used && k.held > 0) show_count(k, now_ms);
+    k = Kind{};
+  }
+}
+
+void stop_folding(long now_ms) {
+  drain_folds(now_ms);
+  std::fflush(stderr);
+  for (Kind &k : kinds)
+    if (k.used && k.held > 0) show_count(k, now_ms);
+  for (int i = 0; i < kFoldStreams; ++i) {
+    Stream &s = streams[static_cast<size_t>(i)];
+    if (s.read_fd < 0) continue;
+    if (s.len > 0) write_all(s.out_fd, s.line, s.len);
+    dup2(s.out_fd, i + 1);
+    close(s.read_fd);
+    close(s.out_fd);
+    s = Stream{};
+  }
+}
+
+}  // namespace paneld

@@ -1,0 +1,125 @@
+#include "service/script_runner.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "front_panel.h"
+
+namespace paneld {
+
+namespace {
+
+constexpr size_t kCommandMax = 128;
+
+struct Script {
+  char command[kCommandMax] = {};
+  bool set = false;
+};
+
+pid_t running = -1;
+long deadline_ms = 0;
+long limit_ms = 0;
+Script now_running, waiting;
+bool silent = false;
+
+long clock_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Only wakes the loop's wait; the loop reaps.
+void on_child(int) {}
+
+[[noreturn]] void exec_in_child(const char *command) {
+  // Its own group, so that the time limit stops what it started too; the
+  // loop's blocked and ignored signals are not the script's.
+  setpgid(0, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  signal(SIGPIPE, SIG_DFL);
+  execl("/bin/sh", "sh", "-c", command, static_cast<char *>(nullptr));
+  _exit(127);
+}
+
+void start(const Script &script, long now) {
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) exec_in_child(script.command);
+  if (pid < 0) {
+    std::fprintf(stderr, "front_paneld: %s: could not be started\n", script.command);
+    return;
+  }
+  running = pid;
+  deadline_ms = now + limit_ms;
+  now_running = script;
+}
+
+void report_end(int status) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  if (WIFEXITED(status))
+    std::fprintf(stderr, "front_paneld: %s: exit status %d\n", now_running.command, WEXITSTATUS(status));
+  else
+    std::fprintf(stderr, "front_paneld: %s: ended by signal %d\n", now_running.command, WTERMSIG(status));
+}
+
+void run_script(const char *command) {
+  if (silent || command == nullptr) return;
+  Script script;
+  std::snprintf(script.command, sizeof script.command, "%s", command);
+  script.set = true;
+  if (running > 0) {
+    waiting = script;
+    return;
+  }
+  start(script, clock_ms());
+}
+
+}  // namespace
+
+void take_over_scripts(int limit_seconds) {
+  limit_ms = static_cast<long>(limit_seconds) * 1000;
+  struct sigaction action {};
+  action.sa_handler = on_child;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_NOCLDSTOP;
+  sigaction(SIGCHLD, &action, nullptr);
+  frontpanel_run_scripts_with(run_script);
+}
+
+void reap_scripts(long now) {
+  if (running > 0) {
+    int status = 0;
+    const pid_t r = waitpid(running, &status, WNOHANG);
+    if (r == running) {
+      running = -1;
+      report_end(status);
+    } else if (now >= deadline_ms) {
+      kill(-running, SIGKILL);
+      waitpid(running, &status, 0);
+      running = -1;
+      std::fprintf(stderr, "front_paneld: %s: still running after %ld s; stopped\n", now_running.command,
+                   limit_ms / 1000);
+    }
+  }
+  if (running < 0 && waiting.set) {
+    const Script next = waiting;
+    waiting = Script{};
+    start(next, now);
+  }
+}
+
+int script_timeout(long now) {
+  if (running <= 0) return -1;
+  const long left = deadline_ms - now;
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
+void silence_scripts(bool on) { silent = on; }
+
+}  // namespace paneld
