@@ -188,6 +188,39 @@ class SimRun {
   bool ready_ = false;
 };
 
+// The service alone on a pty that plays a kind-2 controller.
+class Alone {
+ public:
+  explicit Alone(const std::string &socket, std::vector<std::string> extra = {}) {
+    std::vector<std::string> argv{FRONT_PANELD_BINARY, "-p", "IR_NEC", "-m", "ZB70", "--socket", socket};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    pid_ = spawn(on_target(argv), dir_.file("out"), dir_.file("err"));
+  }
+  ~Alone() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  int stop(int sig = SIGTERM) {
+    kill(pid_, sig);
+    int s = wait_for(pid_, 10s);
+    pid_ = -1;
+    return s;
+  }
+  int wait(std::chrono::milliseconds limit = 10s) {
+    int s = wait_for(pid_, limit);
+    if (s != -1) pid_ = -1;
+    return s;
+  }
+  std::string err() const { return read_file(dir_.file("err")); }
+  pid_t pid() const { return pid_; }
+
+ private:
+  TempDir dir_;
+  pid_t pid_ = -1;
+};
+
 struct Event {
   std::string kind, hex, meaning;
 };

@@ -1,0 +1,298 @@
+// front_paneld's loop as a box lives with it: asleep when idle, fair to
+// every client, the box's scripts beside it, a line that hangs up or floods,
+// a user who hoards connections, two services started at once.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <memory>
+#include <random>
+
+#include "front_panel.h"
+#include "pty_peer.h"
+#include "service/panel_ops.h"
+#include "service_helpers.h"
+
+namespace {
+
+using namespace service_test;
+
+constexpr char kEndText[] = "THE END";
+const std::string kEndScript = std::string("expect \"") + kEndText + "\" 60s\nquit\n";
+
+void end_run(SimRun &run) {
+  Client c(run.socket());
+  c.ask(std::string("text \"") + kEndText + "\" 255");
+  EXPECT_EQ(run.finish(), 0) << run.err();
+}
+
+long status_field(pid_t pid, const std::string &field) { return vm_kib(pid, field); }
+
+size_t count_of(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Lines a client has been sent so far, read without waiting.
+int lines_waiting(Client &c) {
+  int n = 0;
+  while (c.line(0ms) != "<none>") ++n;
+  return n;
+}
+
+TEST(ServiceLoop, AnIdleServiceSleepsUntilSomethingComes) {
+  if (FRONT_CROSSCOMPILING) GTEST_SKIP() << "under the emulator the pid is the emulator's";
+  SimRun run("ZB50", "7", kEndScript);
+  ASSERT_TRUE(run.ready()) << run.err();
+  Client c(run.socket());
+  ASSERT_EQ(c.ask("keys on"), "ok");
+  const pid_t service = c.peer_pid();
+  std::this_thread::sleep_for(300ms);
+  const long before = status_field(service, "voluntary_ctxt_switches");
+  std::this_thread::sleep_for(1s);
+  // The old loop woke 28 times a second.
+  EXPECT_LE(status_field(service, "voluntary_ctxt_switches") - before, 2);
+  EXPECT_EQ(c.ask("version").rfind("ok front_paneld", 0), 0u);
+  end_run(run);
+}
+
+// Each panel request takes the line for a while: a client that pipelines
+// them gets one a turn, and another client's request is answered in the next.
+TEST(ServiceLoop, APipelineOfPanelRequestsTakesTurnsWithOtherClients) {
+  SimRun run("ZB50", "7", kEndScript);
+  ASSERT_TRUE(run.ready()) << run.err();
+  Client busy(run.socket()), other(run.socket());
+  ASSERT_EQ(other.ask("version").rfind("ok", 0), 0u);
+  std::string burst;
+  for (int i = 0; i < 200; ++i) burst += "led " + std::to_string(i % 8) + "\n";
+  busy.send_raw(burst);
+  ASSERT_EQ(busy.line(), "ok");
+  ASSERT_EQ(other.ask("state").rfind("ok text=", 0), 0u);
+  // The old loop did a whole read (about 85 of these) before anyone else.
+  EXPECT_LT(lines_waiting(busy), 20);
+  for (int got = 1 + lines_waiting(busy); got < 200; ++got) ASSERT_EQ(busy.line(), "ok") << got;
+  end_run(run);
+}
+
+TEST(ServiceLoop, PipelinedTextsCoalesceAndOnlyWhatShowsIsWritten) {
+  SimRun run("ZB50", "7", kEndScript);
+  ASSERT_TRUE(run.ready()) << run.err();
+  Client c(run.socket());
+  constexpr int kTexts = 1000;
+  std::thread writer([&] {
+    for (int i = 0; i < kTexts; ++i) c.send_raw("text \"T" + std::to_string(i) + "\"\n");
+  });
+  int oks = 0;
+  for (int i = 0; i < kTexts; ++i) oks += c.line() == "ok" ? 1 : 0;
+  writer.join();
+  EXPECT_EQ(oks, kTexts);
+  EXPECT_NE(c.ask("state").find("text=\"T999\""), std::string::npos);
+  end_run(run);
+  const std::vector<Event> log = parse_log(run.log());
+  int texts = 0;
+  for (const Event &e : log) texts += e.kind == "cmd" && e.meaning.find("text \"T") != std::string::npos ? 1 : 0;
+  EXPECT_LT(texts, kTexts / 5) << "every text went to the panel";
+  EXPECT_NE(find_cmd(log, "", "text \"T999\""), -1);
+}
+
+// A stand-in for the box's shell: the script it is asked to run notes its
+// pid and start, then takes `seconds` before noting its end.
+std::string fake_shell(const TempDir &dir, int seconds) {
+  mkdir(dir.file("bin").c_str(), 0755);
+  const std::string sh = dir.file("bin/sh", "#!/bin/bash\necho \"$$ $*\" >>" + dir.file("ran") +
+                                                "\nsleep " + std::to_string(seconds) + "\necho end >>" +
+                                                dir.file("ran") + "\n");
+  chmod(sh.c_str(), 0755);
+  return dir.file("bin");
+}
+
+TEST(ServiceLoop, TheStandbyScriptRunsBesideTheLoopAndIsStoppedAtItsLimit) {
+  TempDir dir;
+  const std::string path = fake_shell(dir, 30) + ":" + std::getenv("PATH");
+  setenv("PATH", path.c_str(), 1);
+  SimRun run("ZB50", "7", kEndScript, {"--script-limit", "1"});
+  ASSERT_TRUE(run.ready()) << run.err();
+  Client asker(run.socket()), other(run.socket());
+  ASSERT_EQ(asker.ask("sleep"), "ok");
+  EXPECT_NE(other.ask("state").find("power=asleep"), std::string::npos) << "a client waited on the script";
+  std::string err;
+  for (int i = 0; i < 100 && err.find("stopped") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+    err = run.err();
+  }
+  EXPECT_NE(err.find("front_paneld: sh /DISK2/etc/standby.sh: still running after 1 s; stopped\n"),
+            std::string::npos)
+      << err;
+  const std::string ran = read_file(dir.file("ran"));
+  EXPECT_NE(ran.find("/DISK2/etc/standby.sh"), std::string::npos) << ran;
+  EXPECT_EQ(ran.find("end"), std::string::npos) << "the script was not stopped: " << ran;
+  const pid_t script = static_cast<pid_t>(std::atol(ran.c_str()));
+  EXPECT_NE(kill(script, 0), 0) << "the stopped script is still there";
+  ASSERT_EQ(asker.ask("wake"), "ok");
+  end_run(run);
+}
+
+TEST(ServiceLoop, APtyThatHungUpIsNeverOpenedAgainWhenItsNameIsAnotherTerminals) {
+  auto peer = std::make_unique<PtyPeer>();
+  const std::string name = peer->slave_path();
+  TempDir dir;
+  const std::string sock = dir.file("sock");
+  Alone a(sock);
+  ASSERT_TRUE(wait_for_socket(sock, 20s)) << a.err();
+  Client c(sock);
+  ASSERT_EQ(c.ask("text \"UP\""), "ok");
+  peer->hang_up();
+  peer.reset();
+  // Ptys are numbered from the lowest free one: open until the name comes back.
+  std::vector<std::unique_ptr<PtyPeer>> others;
+  PtyPeer *reused = nullptr;
+  for (int i = 0; i < 64 && reused == nullptr; ++i) {
+    others.push_back(std::make_unique<PtyPeer>());
+    if (others.back()->slave_path() == name) reused = others.back().get();
+  }
+  if (reused == nullptr) GTEST_SKIP() << name << " was not handed out again";
+  std::this_thread::sleep_for(2500ms);  // two retries of the old loop
+  EXPECT_EQ(hex(reused->received()), "") << "the service wrote into another terminal";
+  EXPECT_EQ(c.ask("led 4"), "err panel-down");
+  EXPECT_EQ(a.stop(), 0);
+}
+
+TEST(ServiceLoop, AMissingDeviceIsReportedOnceAndOnceMoreWhenItIsBack) {
+  TempDir dir;
+  const std::string line = dir.file("line");
+  setenv("FRONT_SERIAL_DEVICE", line.c_str(), 1);
+  const std::string sock = dir.file("sock");
+  Alone a(sock);
+  ASSERT_TRUE(wait_for_socket(sock, 20s)) << a.err();
+  Client c(sock);
+  ASSERT_EQ(c.ask("text \"BACK\""), "ok");
+  std::this_thread::sleep_for(3500ms);
+  EXPECT_EQ(count_of(a.err(), "Fail to open the front device"), 1u) << a.err();
+  PtyPeer peer;  // points FRONT_SERIAL_DEVICE elsewhere: this test's own name stays
+  ASSERT_EQ(symlink(peer.slave_path().c_str(), line.c_str()), 0);
+  std::string err;
+  for (int i = 0; i < 100 && err.find("is back") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+    err = a.err();
+  }
+  EXPECT_NE(err.find("front_paneld: the panel's line is back\n"), std::string::npos) << err;
+  EXPECT_EQ(count_of(err, "Fail to open the front device"), 1u) << err;
+  EXPECT_NE(c.ask("state").find("text=\"BACK\""), std::string::npos);
+  EXPECT_EQ(a.stop(), 0);
+}
+
+TEST(ServiceLoop, NoiseFromThePanelsSideIsFoldedNotLoggedLineByLine) {
+  PtyPeer peer;
+  TempDir dir;
+  const std::string sock = dir.file("sock");
+  Alone a(sock);
+  ASSERT_TRUE(wait_for_socket(sock, 20s)) << a.err();
+  Client c(sock);
+  std::mt19937 random(7);
+  Bytes noise(60 * 1024);
+  for (uint8_t &b : noise) b = static_cast<uint8_t>(random());
+  for (size_t at = 0; at < noise.size(); at += 1024) {
+    peer.send(Bytes(noise.begin() + static_cast<long>(at), noise.begin() + static_cast<long>(at + 1024)));
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(c.ask("version").rfind("ok front_paneld", 0), 0u);
+  std::this_thread::sleep_for(1500ms);  // the last held-back counts come out
+  EXPECT_EQ(a.stop(), 0);
+  const std::string err = a.err();
+  // The old service wrote about 41,000 lines for this.
+  EXPECT_LT(count_of(err, "\n"), 200u) << err.substr(0, 2000);
+  EXPECT_NE(err.find(" more like: "), std::string::npos) << err.substr(0, 2000);
+}
+
+TEST(ServiceLoop, TwoServicesStartedAtOnceLeaveOneServing) {
+  PtyPeer peer;
+  TempDir dir;
+  const std::string sock = dir.file("sock");
+  for (int round = 0; round < 20; ++round) {
+    Alone first(sock), second(sock);
+    ASSERT_TRUE(wait_for_socket(sock, 20s)) << first.err() << second.err();
+    const int first_ended = first.wait(300ms), second_ended = second.wait(300ms);
+    ASSERT_TRUE((first_ended == 1) != (second_ended == 1))
+        << "round " << round << ": " << first_ended << " " << second_ended << "\n"
+        << first.err() << second.err();
+    Client c(sock);
+    EXPECT_EQ(c.ask("version").rfind("ok front_paneld", 0), 0u) << round;
+    (first_ended == 1 ? second : first).stop();
+  }
+}
+
+// A user's idle connections fill at most their share; root (and the
+// service's own user) still get in.
+TEST(ServiceLoop, OneUserCannotTakeEveryPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to be another user";
+  const group *nogroup = getgrnam("nogroup");
+  if (nogroup == nullptr) GTEST_SKIP() << "no group nogroup";
+  PtyPeer peer;
+  TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  const std::string sock = dir.file("sock");
+  Alone a(sock, {"--group", "nogroup"});
+  ASSERT_TRUE(wait_for_socket(sock, 20s)) << a.err();
+  const gid_t gid = nogroup->gr_gid;
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    if (setgid(gid) != 0 || setuid(65534) != 0) _exit(3);
+    std::vector<std::unique_ptr<Client>> mine;
+    std::string answers;
+    for (int i = 0; i < 16; ++i) {
+      mine.push_back(std::make_unique<Client>(sock));
+      answers += mine.back()->ask("version").substr(0, 6) + "|";
+    }
+    if (write(pipe_ends[1], answers.data(), answers.size()) < 0) _exit(4);
+    close(pipe_ends[1]);
+    pause();
+    _exit(0);
+  }
+  close(pipe_ends[1]);
+  std::string answers;
+  char chunk[512];
+  for (ssize_t n; (n = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) answers.append(chunk, static_cast<size_t>(n));
+  close(pipe_ends[0]);
+  EXPECT_EQ(count_of(answers, "ok fro"), 6u) << answers;
+  EXPECT_EQ(count_of(answers, "err bu"), 10u) << answers;
+  Client root(sock);
+  EXPECT_EQ(root.ask("version").rfind("ok front_paneld", 0), 0u);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(a.stop(), 0);
+}
+
+// A panel that came back shows everything the service holds, not the text alone.
+TEST(ServiceLoop, ReplayPutsBackEveryPartOfTheState) {
+  PtyPeer peer;
+  init_front(1, 8, 1);
+  std::this_thread::sleep_for(300ms);
+  paneld::PanelState state;
+  std::snprintf(state.text, sizeof state.text, "AB");
+  state.led = 4;
+  state.brightness = 3;
+  state.display_on = false;
+  state.icons = 1u << static_cast<unsigned>(paneld::Icon::Red);
+  // What the requests themselves sent, one by one.
+  peer.clear();
+  set_display("AB");
+  front_led_control(4);
+  vfd_brightness_control(3);
+  vfd_onoff(0);
+  set_red_led_on();
+  ASSERT_TRUE(peer.wait_received(1));
+  std::this_thread::sleep_for(100ms);
+  const std::string asked = hex(peer.received());
+  peer.clear();
+  paneld::replay_state(state);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(hex(peer.received()), asked);
+  frontdev_close();
+}
+
+}  // namespace
