@@ -210,8 +210,9 @@ TEST(ServiceLoop, TwoServicesStartedAtOnceLeaveOneServing) {
   PtyPeer peer;
   TempDir dir;
   const std::string sock = dir.file("sock");
-  for (int round = 0; round < 20; ++round) {
-    Alone first(sock), second(sock);
+  // --group widens the old gap between the stale check and listen.
+  for (int round = 0; round < 40; ++round) {
+    Alone first(sock, {"--group", "root"}), second(sock, {"--group", "root"});
     ASSERT_TRUE(wait_for_socket(sock, 20s)) << first.err() << second.err();
     const int first_ended = first.wait(300ms), second_ended = second.wait(300ms);
     ASSERT_TRUE((first_ended == 1) != (second_ended == 1))

@@ -172,12 +172,50 @@ test_infrared() {
   result infrared_kind5 $ok "$why"
 }
 
+# The service on the box's own port, and its client beside it: a text goes
+# to the panel, a key comes back to the subscriber.
+test_paneld() {
+  ask sim ZB50 paneld
+  [ "$REPLY" = ready ] || { result paneld 1 "the host did not start front_sim: $REPLY"; return; }
+  sock=/tmp/panel.sock
+  $S/front_paneld -m ZB50 --socket $sock >$W/paneld.out 2>$W/paneld.err &
+  pid=$!
+  i=0
+  until $S/front_ctl --socket $sock version >/dev/null 2>&1 || [ $i -ge 300 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  $S/front_ctl --socket $sock keys >$W/paneld.keys 2>&1 &
+  keys=$!
+  sleep 1 # the subscription is in before the key is pressed
+  $S/front_ctl --socket $sock text GUEST
+  i=0
+  until grep -q "release" $W/paneld.keys || [ $i -ge 300 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  $S/front_ctl --socket $sock text BYE 255
+  ask wait
+  SIM=${REPLY#sim }
+  kill $keys 2>/dev/null
+  kill -TERM $pid
+  wait $pid
+  served=$?
+  why=$(contains $W/paneld.keys "key CH_UP 26 press remote" "key CH_UP 26 release remote")
+  st=$?
+  [ "$SIM" = 0 ] || { st=1; why="front_sim ended with $SIM $why"; }
+  [ $served = 0 ] || { st=1; why="front_paneld ended with $served $why"; }
+  [ $st = 0 ] || { echo "--- front_paneld's output:"; cat $W/paneld.out $W/paneld.err $W/paneld.keys; }
+  result paneld $st "$why"
+}
+
 t0=$(cut -d' ' -f1 /proc/uptime)
 test_zb50
 test_zb70_keys
 test_eeprom
 test_line_settings
 test_infrared
+test_paneld
 t1=$(cut -d' ' -f1 /proc/uptime)
 echo "system tests: $passed passed, $failed failed, $known known to fail ($(awk "BEGIN{print $t1 - $t0}") s)"
 system_failed=$failed
