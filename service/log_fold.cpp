@@ -25,9 +25,11 @@ struct Kind {
   char last[kLineMax] = {};
 };
 
+// All zero until diverted: the table costs the program no data bytes.
 struct Stream {
-  int read_fd = -1;
-  int out_fd = -1;  // where the lines go: the descriptor 1 or 2 was
+  bool on = false;
+  int read_fd = 0;
+  int out_fd = 0;  // where the lines go: the descriptor 1 or 2 was
   char line[kLineMax] = {};
   size_t len = 0;
 };
@@ -118,19 +120,24 @@ bool divert(int target, Stream &s) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return false;
   s.out_fd = fcntl(target, F_DUPFD_CLOEXEC, 3);
+  if (s.out_fd < 0) {
+    close(ends[0]);
+    close(ends[1]);
+    return false;
+  }
   // The writers (the library, a script) never wait on the loop: a line that
   // finds the pipe full is lost, as it would be folded away anyway.
   fcntl(ends[1], F_SETFL, O_NONBLOCK);
   fcntl(ends[0], F_SETFL, O_NONBLOCK);
-  if (s.out_fd < 0 || dup2(ends[1], target) != target) {
+  if (dup2(ends[1], target) != target) {
     close(ends[0]);
     close(ends[1]);
-    if (s.out_fd >= 0) close(s.out_fd);
-    s.out_fd = -1;
+    close(s.out_fd);
     return false;
   }
   close(ends[1]);
   s.read_fd = ends[0];
+  s.on = true;
   return true;
 }
 
@@ -144,13 +151,16 @@ bool start_folding() {
   return true;
 }
 
-int fold_fd(int stream) { return streams[static_cast<size_t>(stream)].read_fd; }
+int fold_fd(int stream) {
+  const Stream &s = streams[static_cast<size_t>(stream)];
+  return s.on ? s.read_fd : -1;
+}
 
 void drain_folds(long now_ms) {
   std::fflush(stdout);
   for (int i = 0; i < kFoldStreams; ++i) {
     const Stream &s = streams[static_cast<size_t>(i)];
-    if (s.read_fd < 0) continue;
+    if (!s.on) continue;
     char bytes[4096];
     ssize_t n;
     while ((n = read(s.read_fd, bytes, sizeof bytes)) > 0) take_bytes(i, bytes, static_cast<size_t>(n), now_ms);
@@ -186,7 +196,7 @@ void stop_folding(long now_ms) {
     if (k.used && k.held > 0) show_count(k, now_ms);
   for (int i = 0; i < kFoldStreams; ++i) {
     Stream &s = streams[static_cast<size_t>(i)];
-    if (s.read_fd < 0) continue;
+    if (!s.on) continue;
     if (s.len > 0) write_all(s.out_fd, s.line, s.len);
     dup2(s.out_fd, i + 1);
     close(s.read_fd);

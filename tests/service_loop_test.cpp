@@ -108,6 +108,17 @@ std::string fake_shell(const TempDir &dir, int seconds) {
   return dir.file("bin");
 }
 
+// A stopped process may stay a zombie a moment, until whoever inherited it reaps it.
+bool running(pid_t pid) {
+  for (int i = 0; i < 20; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string skip, state;
+    if (!(stat >> skip >> skip >> state) || state == "Z") return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
 TEST(ServiceLoop, TheStandbyScriptRunsBesideTheLoopAndIsStoppedAtItsLimit) {
   TempDir dir;
   const std::string path = fake_shell(dir, 30) + ":" + std::getenv("PATH");
@@ -129,7 +140,7 @@ TEST(ServiceLoop, TheStandbyScriptRunsBesideTheLoopAndIsStoppedAtItsLimit) {
   EXPECT_NE(ran.find("/DISK2/etc/standby.sh"), std::string::npos) << ran;
   EXPECT_EQ(ran.find("end"), std::string::npos) << "the script was not stopped: " << ran;
   const pid_t script = static_cast<pid_t>(std::atol(ran.c_str()));
-  EXPECT_NE(kill(script, 0), 0) << "the stopped script is still there";
+  EXPECT_FALSE(running(script)) << "the stopped script is still there";
   ASSERT_EQ(asker.ask("wake"), "ok");
   end_run(run);
 }
