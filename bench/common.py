@@ -1,11 +1,13 @@
 """Helpers shared by bench/soak and bench/run: finding the programs, fake
-commands for the box's shell-outs, process figures from /proc, and peers that
-play the controller (pty) or the infrared driver (FIFO)."""
+commands for the box's shell-outs, process figures from /proc, peers that
+play the controller (pty) or the infrared driver (FIFO), and a client of
+front_paneld's socket."""
 
 import os
 import pty
 import select
 import shutil
+import socket
 import stat
 import subprocess
 import sys
@@ -22,6 +24,8 @@ PROGRAMS = {
     "startup_time": "bench/startup_time",
     "parse_cost": "bench/parse_cost",
     "key_taker": "bench/key_taker",
+    "front_paneld": "service/front_paneld",
+    "service_latency": "bench/service_latency",
 }
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
@@ -101,6 +105,16 @@ def rss_kb(pid):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
             if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return None
+
+
+def voluntary_switches(pid):
+    """Times the process gave up the processor, each wait that blocked
+    (poll, read, sleep): one per wake-up."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches:"):
                 return int(line.split()[1])
     return None
 
@@ -254,3 +268,43 @@ def stop(proc, sig, timeout=5):
     except subprocess.TimeoutExpired:
         proc.kill()
         return proc.wait()
+
+
+# ---- front_paneld ----
+
+class ServiceClient:
+    """One connection to front_paneld's socket: request lines out, reply
+    lines in."""
+
+    def __init__(self, path, timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                self.sock.connect(path)
+                break
+            except OSError:
+                self.sock.close()
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
+        self._buffer = b""
+
+    def send(self, data):
+        self.sock.sendall(data)
+
+    def line(self):
+        while b"\n" not in self._buffer:
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                raise EOFError("front_paneld closed the connection")
+            self._buffer += chunk
+        line, self._buffer = self._buffer.split(b"\n", 1)
+        return line.decode("latin-1")
+
+    def request(self, line):
+        self.send(line.encode() + b"\n")
+        return self.line()
+
+    def close(self):
+        self.sock.close()

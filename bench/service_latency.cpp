@@ -1,8 +1,12 @@
-// Key latency through front_paneld against the library alone, in one run on
-// one pty (kind 7): from the key frame's write until the key is in hand,
-// for the library MainGetKey's return, for the service the subscriber's
-// "key ..." line. Then the service's idle cost with one subscriber.
+// Key latency through front_paneld against the library alone and against a
+// bare relay, in one run on one pty (kind 7): from the key frame's write
+// until the key is in hand, for the library MainGetKey's return, for the
+// relay and the service their client's "key ..." line, the two taking turns
+// in rounds. The relay is the floor of any service: a process that waits on
+// the line, reads, and writes one line to a Unix socket, nothing else. Then
+// the service's idle cost with one subscriber.
 // Usage: service_latency PANELD [PRESSES] [IDLE_SECONDS]
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -10,6 +14,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -117,6 +122,42 @@ int service_key(int fd, std::string &buffer) {
   }
 }
 
+// The bare relay, in a process of its own as the service is: each read of
+// the line becomes one "key relay CODE" line on the socket, the code looked
+// up as front_test names it.
+pid_t start_relay(const char *line_path, int socket_fd) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int line = open(line_path, O_RDWR | O_NOCTTY);
+  if (line < 0) _exit(1);
+  uint8_t frame[64];
+  char out[32];
+  for (;;) {
+    pollfd p{line, POLLIN, 0};
+    if (poll(&p, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      _exit(1);
+    }
+    const ssize_t n = read(line, frame, sizeof frame);
+    if (n < 4) continue;
+    const int code = frame[3] < key_name_count ? static_cast<int>(key_names[frame[3]].code) : frame[3];
+    const int length = std::snprintf(out, sizeof out, "key relay %d\n", code);
+    if (write(socket_fd, out, static_cast<size_t>(length)) != length) _exit(1);
+  }
+}
+
+constexpr int kRounds = 10;
+
+// Stops a child and waits until it is stopped: a key written before then
+// could still reach it.
+void pause_process(pid_t pid) {
+  kill(pid, SIGSTOP);
+  int status = 0;
+  waitpid(pid, &status, WUNTRACED);
+}
+
+void append(std::vector<double> &to, const std::vector<double> &from) { to.insert(to.end(), from.begin(), from.end()); }
+
 double cpu_seconds(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
   double ns = 0;
@@ -146,6 +187,13 @@ int main(int argc, char *argv[]) {
   frontdev_close();
   report(out, "library_alone", library, wrong);
 
+  // The relay's socket: its client's end is read as the service's is.
+  int relay_pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, relay_pair) != 0) return 1;
+  const pid_t relay = start_relay(getenv("FRONT_SERIAL_DEVICE"), relay_pair[1]);
+  close(relay_pair[1]);
+  pause_process(relay);
+
   controller.answer_commands();
   const std::string socket_path = "/tmp/service_latency." + std::to_string(getpid()) + ".sock";
   const pid_t paneld = fork();
@@ -160,9 +208,27 @@ int main(int argc, char *argv[]) {
   std::string buffer;
   char ok[8];
   if (read(fd, ok, 3) != 3) return 1;
-  int service_wrong = 0;
-  auto through = measure(controller.master(), presses, [&] { return service_key(fd, buffer); }, service_wrong);
+
+  // The relay and the service take turns on the line, the other one stopped,
+  // so that a change of the machine's load falls on both alike.
+  std::string relay_buffer;
+  std::vector<double> bare, through;
+  int relay_wrong = 0, service_wrong = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const int count = presses / kRounds + (round < presses % kRounds ? 1 : 0);
+    pause_process(paneld);
+    kill(relay, SIGCONT);
+    append(bare, measure(controller.master(), count, [&] { return service_key(relay_pair[0], relay_buffer); },
+                         relay_wrong));
+    pause_process(relay);
+    kill(paneld, SIGCONT);
+    append(through, measure(controller.master(), count, [&] { return service_key(fd, buffer); }, service_wrong));
+  }
+  report(out, "bare_relay", bare, relay_wrong);
   report(out, "through_service", through, service_wrong);
+  kill(relay, SIGKILL);
+  waitpid(relay, nullptr, 0);
+  close(relay_pair[0]);
 
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const double c0 = cpu_seconds(paneld);
@@ -175,5 +241,5 @@ int main(int argc, char *argv[]) {
   kill(paneld, SIGTERM);
   int status = 0;
   waitpid(paneld, &status, 0);
-  return service_wrong == 0 ? 0 : 1;
+  return service_wrong == 0 && relay_wrong == 0 ? 0 : 1;
 }
