@@ -10,7 +10,11 @@
 #   libfrontpanel1     lib    libfrontpanel.so.1; shlibs file; needs libc6 alone
 #   libfrontpanel-dev  dev    header, static library, .so link, pkg-config file,
 #                             CMake package, frontpanel(3)
-#   frontpanel-tools   tools  front_test, front_paneld, front_ctl and their pages
+#   frontpanel-tools   tools  front_test, front_paneld, front_ctl and their pages;
+#                             front_paneld's systemd unit and init script
+#                             (a conffile), maintainer scripts that make the
+#                             socket's group frontpanel and register the
+#                             service without enabling or starting it
 #   frontpanel-sim     sim    front_sim, front_sim(1); host builds only
 #
 # The libc6 version the library and the commands need is the newest GLIBC_
@@ -49,6 +53,14 @@ foreach(component ${front_components})
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${front_package_${component}}
     COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
+
+# front_paneld's unit and init script where Debian keeps them, whatever the
+# prefix: only the packages hold them, as a plain install outside /usr
+# would otherwise write into the system's own folders.
+install(FILES contrib/front_paneld.service DESTINATION /lib/systemd/system
+  COMPONENT tools EXCLUDE_FROM_ALL)
+install(PROGRAMS contrib/front_paneld.init DESTINATION /etc/init.d RENAME front_paneld
+  COMPONENT tools EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -90,12 +102,16 @@ The header front_panel.h, the static library, the pkg-config file, the CMake
 package (find_package(frontpanel)) and the manual page frontpanel(3).")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
+set(front_tools_control conffiles postinst prerm postrm)
+list(TRANSFORM front_tools_control PREPEND ${PROJECT_SOURCE_DIR}/cmake/debian/tools/)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_CONTROL_EXTRA ${front_tools_control})
 set(CPACK_COMPONENT_TOOLS_DEPENDS lib)
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION "front-panel test command and service of the set-top box family
 front_test starts the front panel of a box, tests its display and LEDs and
 echoes every key on the console and on the panel. front_paneld owns the
 panel and serves many programs over a socket; front_ctl is its client for
-scripts.")
+scripts. The service comes with a systemd unit and an init script, installed
+disabled; members of the group frontpanel may use its socket.")
 
 set(CPACK_DEBIAN_SIM_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_SIM_PACKAGE_SHLIBDEPS ON)

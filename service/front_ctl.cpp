@@ -40,7 +40,7 @@ constexpr char kHelp[] =
     "  -V, --version      show the version and exit\n"
     "\n"
     "Exit status: 0 on ok (data on standard output), 1 on err (reason on standard\n"
-    "error) or no answer within 10 s, 2 on usage.\n";
+    "error), no answer within 10 s or the service gone, 2 on usage.\n";
 
 void put(int fd, const char *text) {
   size_t left = std::strlen(text);
@@ -144,7 +144,8 @@ int stream_keys(int fd) {
   // Each line goes out with its own write, so a pipe sees each key as it comes.
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kNoWait, sizeof kNoWait);
   while (read_line(fd, line, sizeof line)) put(1, line);
-  return kOk;
+  put(2, "front_ctl: the service went away\n");
+  return kRefused;
 }
 
 }  // namespace
@@ -192,7 +193,9 @@ int main(int argc, char *argv[]) {
     return kRefused;
   }
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kReplyWait, sizeof kReplyWait);
-  put(fd, line);
+  // A full service answers "err busy" and closes at once: the answer is
+  // still to be read when the request can no longer be sent.
+  send(fd, line, std::strlen(line), MSG_NOSIGNAL);
   if (keys) return stream_keys(fd);
   char reply[kReplyMax];
   if (!read_line(fd, reply, sizeof reply)) {

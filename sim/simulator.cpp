@@ -91,6 +91,11 @@ bool Simulator::set_up(std::string &error) {
   const bool own = options_.device.empty();
   endpoint_ = own ? Endpoint::open(board_.uses_ir(), error) : Endpoint::open_device(options_.device, error);
   if (!endpoint_) return false;
+  // With no command, whoever started front_sim reads the path from its first line.
+  if (options_.command.empty()) {
+    std::printf("%s\n", endpoint_->path().c_str());
+    std::fflush(stdout);
+  }
   log("start", {},
       board_.title() + ", " + (board_.uses_ir() ? "infrared FIFO " : own ? "pty " : "device ") + endpoint_->path());
 
@@ -99,9 +104,6 @@ bool Simulator::set_up(std::string &error) {
     if (!child_) return false;
     log("child", {}, "started " + options_.command[0] + " (pid " + std::to_string(child_->pid()) + ") with " +
                          endpoint_->env_name() + "=" + endpoint_->path());
-  } else {
-    std::printf("%s\n", endpoint_->path().c_str());
-    std::fflush(stdout);
   }
   if (interactive_) {
     tcgetattr(STDIN_FILENO, &saved_stdin_);
@@ -190,8 +192,9 @@ int Simulator::wait_ms() const {
   if (!replies_.empty()) sooner(replies_.front().not_before);
   if (!reports_.empty()) sooner(std::max(reports_.front().not_before, last_write_ + std::chrono::milliseconds(options_.gap_ms)));
   if (!replies_.empty()) sooner(last_write_ + std::chrono::milliseconds(options_.gap_ms));
-  if (script_ && step_ < script_->steps.size()) sooner(step_due_);
-  if (script_done_) sooner(*script_done_ + std::chrono::milliseconds(options_.grace_ms));
+  if (script_ && step_ < script_->steps.size()) sooner(step_wake());
+  // Without a command the end of the script ends nothing: no grace to wait out.
+  if (script_done_ && child_ && !quitting_) sooner(*script_done_ + std::chrono::milliseconds(options_.grace_ms));
   if (scanner_.pending() > 0) sooner(last_rx_ + kFrameTimeout);
   if (kill_at_) sooner(*kill_at_);
   if (give_up_at_) sooner(*give_up_at_);
@@ -199,6 +202,14 @@ int Simulator::wait_ms() const {
   sooner(last_line_check_ + kLineCheckEvery);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
   return static_cast<int>(std::clamp<long long>(ms, 0, kIdleWaitMs));
+}
+
+// An expect under way is met only by a frame from the line, which wakes the
+// poll: until then only its time-out is due.
+Simulator::Time Simulator::step_wake() const {
+  const Step &s = script_->steps[step_];
+  if (s.type == StepType::Expect && expect_since_) return *expect_since_ + std::chrono::milliseconds(s.ms);
+  return step_due_;
 }
 
 void Simulator::handle_line_input() {

@@ -50,6 +50,7 @@ class Simulator {
   bool set_up(std::string &error);
   void tear_down();
   int wait_ms() const;
+  Time step_wake() const;
   void handle_line_input();
   void line_hung_up();
   void handle_frame(const Frame &frame);

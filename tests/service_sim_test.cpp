@@ -220,7 +220,7 @@ TEST(ServiceCtl, TextStaysAfterFrontCtlLeavesAndStatusesTellTheOutcome) {
   EXPECT_NE(watcher.ask("state").find("text=\"\""), std::string::npos);
   watcher.ask(std::string("text \"") + kDone + "\"");
   EXPECT_EQ(run.finish(), 0) << run.err();
-  EXPECT_EQ(wait_for(keys, 5s), 0) << "front_ctl keys ends when the service goes";
+  EXPECT_EQ(wait_for(keys, 5s), 1) << "front_ctl keys ends, as a failure, when the service goes";
 }
 
 }  // namespace
