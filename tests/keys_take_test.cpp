@@ -344,14 +344,15 @@ constexpr unsigned kKnown = FRONTPANEL_BOARD_KNOWN;
 constexpr unsigned kEvents = FRONTPANEL_EVENT_KINDS;
 constexpr unsigned kRaw = FRONTPANEL_RAW_CODES;
 constexpr unsigned kIr = FRONTPANEL_INFRARED;
+constexpr unsigned kAnswers = FRONTPANEL_ANSWERS;
 
 INSTANTIATE_TEST_SUITE_P(
     Facts, BoardFacts,
     testing::Values(FactsCase{1, 1, kKnown}, FactsCase{1, 2, kKnown}, FactsCase{1, 3, kKnown},
                     FactsCase{1, 4, kKnown}, FactsCase{1, 5, kKnown | kIr},
-                    FactsCase{1, 6, kKnown | kIr}, FactsCase{1, 7, kKnown | kEvents | kRaw},
+                    FactsCase{1, 6, kKnown | kIr}, FactsCase{1, 7, kKnown | kEvents | kRaw | kAnswers},
                     FactsCase{1, 8, kKnown | kEvents | kRaw}, FactsCase{2, 5, kKnown},
-                    FactsCase{2, 7, kKnown | kEvents}, FactsCase{2, 8, kKnown | kEvents},
+                    FactsCase{2, 7, kKnown | kEvents | kAnswers}, FactsCase{2, 8, kKnown | kEvents},
                     FactsCase{1, 0, 0}, FactsCase{1, 9, 0}, FactsCase{1, 263, 0},
                     FactsCase{3, 7, 0}, FactsCase{0, 7, 0}, FactsCase{INT_MIN, 7, 0},
                     FactsCase{1, -1, 0}, FactsCase{1, INT_MIN, 0}),

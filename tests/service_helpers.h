@@ -221,6 +221,17 @@ class Alone {
   pid_t pid_ = -1;
 };
 
+// A front_sim script that ends once the service shows kEndText.
+inline constexpr char kEndText[] = "THE END";
+inline const std::string kEndScript = std::string("expect \"") + kEndText + "\" 60s\nquit\n";
+
+// Shows kEndText on top of every other text; front_sim's exit status.
+inline int show_end_text(SimRun &run) {
+  Client c(run.socket());
+  c.ask(std::string("text \"") + kEndText + "\" 255");
+  return run.finish();
+}
+
 struct Event {
   std::string kind, hex, meaning;
 };

@@ -14,14 +14,7 @@ namespace {
 
 using namespace service_test;
 
-constexpr char kEndText[] = "THE END";
-const std::string kEndScript = std::string("expect \"") + kEndText + "\" 60s\nquit\n";
-
-void end_run(SimRun &run) {
-  Client c(run.socket());
-  c.ask(std::string("text \"") + kEndText + "\" 255");
-  EXPECT_EQ(run.finish(), 0) << run.err();
-}
+void end_run(SimRun &run) { EXPECT_EQ(show_end_text(run), 0) << run.err(); }
 
 struct BadLine {
   const char *line;
