@@ -59,7 +59,7 @@ int client_count() {
   return n;
 }
 
-int accept_client(int listen_fd) {
+int accept_client(int listen_fd, bool lcdproc) {
   const int fd = accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd < 0) return -1;
   const uid_t uid = peer_uid(fd);
@@ -72,6 +72,7 @@ int accept_client(int listen_fd) {
     if (c.fd >= 0) continue;
     c.fd = fd;
     c.uid = uid;
+    c.lcdproc = lcdproc;
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
     return static_cast<int>(i);
   }
@@ -134,6 +135,7 @@ void drop_client(int slot) {
   c.skipping = false;
   c.keys = false;
   c.ended = false;
+  c.lcdproc = false;
   c.out.clear();
 }
 

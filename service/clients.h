@@ -31,6 +31,7 @@ struct Client {
   bool skipping = false;
   bool keys = false;
   bool ended = false;  // sent all it will send; leaves once its answers are out
+  bool lcdproc = false;  // speaks LCDproc's protocol, came through its port
   Outbox out;
 };
 
@@ -38,7 +39,8 @@ std::span<Client> clients();
 int client_count();
 
 // Accepts one connection, or refuses it with "err busy"; the slot, or -1.
-int accept_client(int listen_fd);
+// A TCP peer has no user: all of them share one user's places.
+int accept_client(int listen_fd, bool lcdproc = false);
 // Receives when what came before has been taken; false when nothing new came.
 void receive(int slot);
 // True while replies have room and bytes are waiting to become lines.

@@ -13,11 +13,11 @@ namespace paneld {
 
 namespace {
 
-constexpr char kShort[] = "p:m:s:g:t:hV";
+constexpr char kShort[] = "p:m:s:g:t:l:hV";
 constexpr option kLong[] = {
     {"protocol", required_argument, nullptr, 'p'}, {"model", required_argument, nullptr, 'm'},
     {"socket", required_argument, nullptr, 's'},   {"group", required_argument, nullptr, 'g'},
-    {"script-limit", required_argument, nullptr, 't'},
+    {"script-limit", required_argument, nullptr, 't'}, {"lcdproc", required_argument, nullptr, 'l'},
     {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
@@ -72,6 +72,7 @@ bool take_seconds(const char *text, int &out) {
 
 void print_usage_line() {
   std::fprintf(stderr, "Usage: front_paneld [-p PROTOCOL] -m MODEL|KIND [--socket PATH] [--group NAME]\n"
+                       "                    [--lcdproc [ADDR:]PORT]\n"
                        "Try 'front_paneld --help' for more.\n");
 }
 
@@ -89,6 +90,7 @@ DaemonParse parse_daemon_options(int argc, char *argv[], DaemonOptions &o) {
       case 's': o.socket = optarg; break;
       case 'g': o.group = optarg; break;
       case 't': good = take_seconds(optarg, o.script_limit); break;
+      case 'l': good = o.lcdproc = parse_tcp_address(optarg, o.lcdproc_address); break;
       case 'h': return DaemonParse::Help;
       case 'V': return DaemonParse::Version;
       default: good = false; optarg = nullptr; break;
@@ -113,6 +115,7 @@ DaemonParse parse_daemon_options(int argc, char *argv[], DaemonOptions &o) {
 void print_daemon_help() {
   std::printf(
       "Usage: front_paneld [-p PROTOCOL] -m MODEL|KIND [--socket PATH] [--group NAME]\n"
+      "                    [--lcdproc [ADDR:]PORT]\n"
       "Own the set-top box's front panel and serve it to many clients over a Unix socket.\n"
       "\n"
       "It selects the board as front_test does, runs the panel's start-up, then serves\n"
@@ -126,6 +129,8 @@ void print_daemon_help() {
       "  -g, --group NAME         group that owns the socket (mode 0660)\n"
       "  -t, --script-limit SECS  stop a standby or wake-up script after SECS\n"
       "                           seconds, 1-3600 (default 30)\n"
+      "  -l, --lcdproc [ADDR:]PORT  serve LCDproc's clients (protocol 0.3) on this\n"
+      "                           TCP port, on 127.0.0.1 unless an IPv4 ADDR is named\n"
       "  -h, --help               show this help and exit\n"
       "  -V, --version            show the version and exit\n"
       "\n"

@@ -1,6 +1,8 @@
 // front_paneld's command line.
 #pragma once
 
+#include "service/tcp_listener.h"
+
 namespace paneld {
 
 struct DaemonOptions {
@@ -10,6 +12,8 @@ struct DaemonOptions {
   const char *socket = nullptr;
   const char *group = nullptr;
   int script_limit = 30;  // seconds a standby or wake-up script may run
+  bool lcdproc = false;   // serve LCDproc's clients too, on lcdproc_address
+  TcpAddress lcdproc_address;
 };
 
 enum class DaemonParse { Run, Help, Version, Usage };

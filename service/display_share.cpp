@@ -1,6 +1,7 @@
 #include "service/display_share.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace paneld {
@@ -48,6 +49,21 @@ bool hold_text(int slot, int priority, bool keep, const char *text) {
   claim.order = next_order++;
   std::memcpy(claim.text, text, sizeof claim.text);
   return true;
+}
+
+void hold_ordered_text(int slot, int priority, uint32_t order, const char *text) {
+  Claim &claim = claims[static_cast<size_t>(slot)];
+  claim.held = true;
+  claim.priority = priority;
+  claim.order = order;
+  std::snprintf(claim.text, sizeof claim.text, "%s", text);
+}
+
+uint32_t next_claim_order() { return next_order++; }
+
+int showing_client() {
+  const int best = showing_claim(claims);
+  return best < kMaxClients ? best : -1;
 }
 
 void clear_text(int slot, int priority) {

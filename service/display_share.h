@@ -27,6 +27,12 @@ inline constexpr int kKeptTexts = 8;
 
 // The client's own text, or a kept one when `keep`; false when no place is left.
 bool hold_text(int slot, int priority, bool keep, const char *text);
+// A claim that keeps the order it was given (an LCDproc screen's): redrawn,
+// it does not become the latest.
+void hold_ordered_text(int slot, int priority, uint32_t order, const char *text);
+uint32_t next_claim_order();
+// The slot of the client whose own text shows; -1 for none or a kept text.
+int showing_client();
 // The client's own text, or with a priority the kept text of that priority.
 void clear_text(int slot, int priority);
 // The text that shows now ("" when none).

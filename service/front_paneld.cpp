@@ -1,9 +1,12 @@
 // front_paneld: owns the front panel and serves it to the box's programs.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 
+#include "service/board_display.h"
 #include "service/daemon_options.h"
+#include "service/lcdproc_session.h"
 #include "service/defaults.h"
 #include "service/listener.h"
 #include "service/log_fold.h"
@@ -11,6 +14,7 @@
 #include "service/script_runner.h"
 #include "service/server.h"
 #include "service/signals.h"
+#include "service/tcp_listener.h"
 
 namespace {
 
@@ -19,6 +23,20 @@ namespace {
 void hold_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd)
     if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDWR) != fd) return;
+}
+
+// LCDproc's port, -1 when not asked for; false when it was and cannot be served.
+bool open_lcdproc(const paneld::DaemonOptions &options, int &fd) {
+  fd = -1;
+  if (!options.lcdproc) return true;
+  const paneld::DisplaySize size = paneld::display_size(options.stb);
+  if (size.width == 0) {
+    std::fprintf(stderr, "front_paneld: board kind %d has no display for LCDproc's clients\n", options.stb);
+    return false;
+  }
+  paneld::start_lcdproc(options.stb, size);
+  fd = paneld::open_tcp_listener(options.lcdproc_address);
+  return fd >= 0;
 }
 
 }  // namespace
@@ -37,11 +55,20 @@ int main(int argc, char *argv[]) {
   // The socket first: a second service must not touch a panel the first one owns.
   paneld::Listener listener;
   if (!paneld::open_listener(options.socket, options.group, listener)) return 1;
+  int lcdproc_fd = -1;
+  if (!open_lcdproc(options, lcdproc_fd)) {
+    paneld::close_listener(options.socket, listener);
+    return 1;
+  }
   paneld::start_folding();
   paneld::take_over_scripts(options.script_limit);
   paneld::open_panel(options);
   std::fprintf(stderr, "front_paneld: serving %s\n", options.socket);
-  const int status = paneld::serve(options, listener);
+  if (lcdproc_fd >= 0)
+    std::fprintf(stderr, "front_paneld: serving LCDproc's clients on port %u\n",
+                 static_cast<unsigned>(options.lcdproc_address.port));
+  const int status = paneld::serve(options, listener, lcdproc_fd);
+  if (lcdproc_fd >= 0) close(lcdproc_fd);
   paneld::stop_folding(0);
   return status;
 }

@@ -1,7 +1,7 @@
 // One thread, one wait: it sleeps until the panel, a client, the listener or
 // a log pipe has something, or something time-based (a held infrared key, a
-// retry of a line that is down, a folded log count, a script's time limit)
-// is due. Each turn takes the panel's keys first, then every client's
+// retry of a line that is down, a folded log count, a script's time limit,
+// the step of a scroller that shows) is due. Each turn takes the panel's keys first, then every client's
 // requests in turn, then writes the one text that shows.
 #include "service/server.h"
 
@@ -18,6 +18,7 @@
 #include "service/dispatch.h"
 #include "service/display_share.h"
 #include "service/key_line.h"
+#include "service/lcdproc_session.h"
 #include "service/log_fold.h"
 #include "service/panel_line.h"
 #include "service/script_runner.h"
@@ -31,8 +32,11 @@ namespace {
 constexpr int kLinesPerTurn = 64;
 
 // What each poll slot holds.
-enum Slot : int { kPanelSlot = -1, kListenerSlot = -2, kFoldSlot = -3, kFoldSlotLast = kFoldSlot - kFoldStreams + 1 };
-constexpr size_t kPollMax = 2 + kFoldStreams + kMaxClients;
+enum Slot : int {
+  kPanelSlot = -1, kListenerSlot = -2, kLcdprocSlot = -3,
+  kFoldSlot = -4, kFoldSlotLast = kFoldSlot - kFoldStreams + 1
+};
+constexpr size_t kPollMax = 3 + kFoldStreams + kMaxClients;
 
 long now_ms() {
   timespec t{};
@@ -40,12 +44,16 @@ long now_ms() {
   return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-void release_claim(int slot) { clear_text(slot, -1); }
+void release_claim(int slot) {
+  clear_text(slot, -1);
+  lcdproc_left(slot);
+}
 
 void fan_out(int value) {
   KeyEvent event;
   if (!key_event_of(value, frontpanel_board_facts(finfo.model, finfo.stb), bSetFrontKey, event)) return;
   char line[64];
+  lcdproc_key(event);
   const size_t len = format_key_line(event, line);
   if (len == 0) return;
   // Sent at once: a key waits for no turn.
@@ -69,7 +77,7 @@ struct PollSet {
 
 // Clients before the listener, so that a client who left frees its place
 // before the next one is let in.
-void gather(PollSet &set, int listen_fd) {
+void gather(PollSet &set, int listen_fd, int lcdproc_fd) {
   set.n = 0;
   set.add(panel_wait_fd(), POLLIN, kPanelSlot);
   for (int i = 0; i < kFoldStreams; ++i) set.add(fold_fd(i), POLLIN, kFoldSlot - i);
@@ -81,6 +89,7 @@ void gather(PollSet &set, int listen_fd) {
     set.add(c.fd, events, static_cast<int>(i));
   }
   set.add(listen_fd, POLLIN, kListenerSlot);
+  set.add(lcdproc_fd, POLLIN, kLcdprocSlot);
 }
 
 int earliest(int a, int b) {
@@ -93,7 +102,8 @@ int earliest(int a, int b) {
 int wait_ms(long now) {
   for (const Client &c : clients())
     if (has_pending(c)) return 0;
-  return earliest(earliest(panel_timeout(now), fold_timeout(now)), script_timeout(now));
+  return earliest(earliest(earliest(panel_timeout(now), fold_timeout(now)), script_timeout(now)),
+                  lcdproc_timeout(now));
 }
 
 // Each client's requests in turn, starting one further each time, so that
@@ -108,6 +118,11 @@ void serve_clients() {
       std::span<const char> line;
       const Taken t = take_line(c, line);
       if (t == Taken::None) break;
+      if (c.lcdproc) {
+        if (t == Taken::TooLong) refuse_long_lcdproc_line(static_cast<int>(i));
+        else answer_lcdproc(static_cast<int>(i), line);
+        continue;
+      }
       if (t == Taken::TooLong) {
         send_line(c, "err too-long\n");
         continue;
@@ -119,7 +134,7 @@ void serve_clients() {
 }
 
 // True when the panel was served.
-bool handle_ready(const PollSet &set, int listen_fd, long now) {
+bool handle_ready(const PollSet &set, int listen_fd, int lcdproc_fd, long now) {
   bool panel_served = false;
   for (nfds_t i = 0; i < set.n; ++i) {
     const short revents = set.fds[i].revents;
@@ -130,6 +145,8 @@ bool handle_ready(const PollSet &set, int listen_fd, long now) {
       panel_served = true;
     } else if (slot == kListenerSlot) {
       accept_client(listen_fd);
+    } else if (slot == kLcdprocSlot) {
+      accept_client(lcdproc_fd, true);
     } else if (slot >= 0) {
       receive(slot);
       if (leave_if_done(slot)) release_claim(slot);
@@ -147,7 +164,7 @@ void replay_panel() {
 
 }  // namespace
 
-int serve(const DaemonOptions &options, Listener &listener) {
+int serve(const DaemonOptions &options, Listener &listener, int lcdproc_fd) {
   sigset_t stops, during_wait;
   sigemptyset(&stops);
   sigaddset(&stops, SIGTERM);
@@ -162,20 +179,21 @@ int serve(const DaemonOptions &options, Listener &listener) {
   show_wanted_text(true);
   PollSet set;
   while (stop_requested == 0) {
-    gather(set, listener.fd);
+    gather(set, listener.fd, lcdproc_fd);
     const int ms = wait_ms(now_ms());
     timespec limit{ms / 1000, (ms % 1000) * 1000000L};
     const int ready = ppoll(set.fds, set.n, ms < 0 ? nullptr : &limit, &during_wait);
     if (ready < 0 && errno != EINTR) break;
     if (stop_requested != 0) break;
     const long now = now_ms();
-    const bool panel_served = ready > 0 && handle_ready(set, listener.fd, now);
+    const bool panel_served = ready > 0 && handle_ready(set, listener.fd, lcdproc_fd, now);
     // A key held on the infrared path, or events left queued, come back without input.
     if (!panel_served && panel_wait_fd() >= 0 && panel_timeout(now) == 0) serve_panel(0, now, fan_out);
     reap_scripts(now);
     serve_clients();
     flush_clients(release_claim);
     if (retry_panel(options, now)) replay_panel();
+    refresh_lcdproc(now_ms());
     show_wanted_text(false);
     flush_clients(release_claim);
     drain_folds(now_ms());

@@ -7,7 +7,8 @@
 namespace paneld {
 
 // Serves until SIGTERM, SIGINT or SIGHUP; the listener is open and the panel
-// has been tried. Returns the exit status.
-int serve(const DaemonOptions &options, Listener &listener);
+// has been tried. `lcdproc_fd`: LCDproc's listening socket, or -1. Returns
+// the exit status.
+int serve(const DaemonOptions &options, Listener &listener, int lcdproc_fd = -1);
 
 }  // namespace paneld

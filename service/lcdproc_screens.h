@@ -1,0 +1,61 @@
+// The screens and widgets of every LCDproc client, in fixed pools shared by
+// all of them, each screen tagged with the client's slot.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace paneld {
+
+inline constexpr int kScreensMax = 32;
+inline constexpr int kWidgetsMax = 128;
+inline constexpr size_t kIdMax = 31;
+// Widget text after the character mapping; longer text is cut.
+inline constexpr size_t kWidgetTextMax = 127;
+
+// LCDproc's priority classes, lowest first.
+enum class ScreenClass : uint8_t { Hidden, Background, Info, Foreground, Alert, Input };
+
+enum class WidgetType : uint8_t { String, Title, Hbar, Vbar, Icon, Scroller, Frame, Num };
+
+struct Screen {
+  bool used = false;
+  int owner = -1;  // client slot
+  char id[kIdMax + 1] = {};
+  ScreenClass level = ScreenClass::Info;
+  uint32_t order = 0;  // larger: added or raised later
+};
+
+struct Widget {
+  bool used = false;
+  int screen = -1;
+  int frame = -1;  // the frame widget it is drawn in, or -1
+  char id[kIdMax + 1] = {};
+  WidgetType type = WidgetType::String;
+  int left = 0, top = 0, right = 0, bottom = 0;  // from 1; string, bar, icon, num: left and top
+  int length = 0;  // bars: pixels; num: the digit
+  char direction = 'h';
+  int speed = 0;   // scroller: frames a step; negative: steps a frame
+  char text[kWidgetTextMax + 1] = {};
+};
+
+Screen &screen_at(int index);
+Widget &widget_at(int index);
+
+// Index of the owner's screen with that id, or -1.
+int find_screen(int owner, const char *id);
+// A new screen's index; -1 when the pool is full.
+int add_screen(int owner, const char *id);
+void delete_screen(int index);
+// Every screen of a client that left.
+void delete_screens_of(int owner);
+// The owner's screen that shows when the client's turn comes: the highest
+// class, the latest among equals; hidden screens never. -1 when none.
+int best_screen(int owner);
+
+int find_widget(int screen, const char *id);
+int add_widget(int screen, const char *id, WidgetType type, int frame);
+// Widgets drawn in a frame go with it.
+void delete_widget(int index);
+
+}  // namespace paneld
