@@ -48,9 +48,10 @@ char plain_of(uint32_t code) {
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // The length of a well-formed UTF-8 sequence at `at` (2 to 4), else 0.
-size_t utf8_length(std::span<const unsigned char> s, size_t at, uint32_t &code) {
+size_t utf8_length(std::span<const unsigned char> s, size_t at, uint32_t &decoded) {
   const unsigned char lead = s[at];
   size_t len = 0;
+  uint32_t code = 0;
   if (lead >= 0xC2 && lead <= 0xDF) len = 2, code = lead & 0x1Fu;
   else if (lead >= 0xE0 && lead <= 0xEF) len = 3, code = lead & 0x0Fu;
   else if (lead >= 0xF0 && lead <= 0xF4) len = 4, code = lead & 0x07u;
@@ -63,6 +64,7 @@ size_t utf8_length(std::span<const unsigned char> s, size_t at, uint32_t &code) 
   // Overlong forms and surrogates are not UTF-8: their bytes count as Latin-1.
   if ((len == 3 && code < 0x800) || (len == 4 && code < 0x10000) || (code >= 0xD800 && code <= 0xDFFF))
     return 0;
+  decoded = code;
   return len;
 }
 

@@ -1,0 +1,373 @@
+// front_paneld's LCDproc side, over its TCP port, on front_sim's kind-7
+// panel (11 characters, one line): each exchange a request and the exact
+// lines that answer it, and what the panel shows afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "service/charmap.h"
+#include "service/lcdproc_words.h"
+#include "service_helpers.h"
+
+namespace {
+
+using namespace service_test;
+
+struct Exchange {
+  std::string request;
+  std::vector<std::string> replies;
+};
+
+// A port nobody listens on now, for the service to take.
+int free_port() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// front_paneld with --lcdproc under front_sim, and the native socket beside it.
+class LcdRun {
+ public:
+  explicit LcdRun(const std::string &script = kEndScript)
+      : port_(free_port()), run_("ZB50", "7", script, {"--lcdproc", std::to_string(port_)}) {}
+  bool ready() const { return run_.ready(); }
+  SimRun &sim() { return run_; }
+  // A connection, once the port listens.
+  std::unique_ptr<Client> connect() {
+    for (int i = 0; i < 500; ++i) {
+      auto c = std::make_unique<Client>(TcpPort{port_});
+      if (c->connected()) return c;
+      std::this_thread::sleep_for(20ms);
+    }
+    return nullptr;
+  }
+  std::unique_ptr<Client> greeted() {
+    auto c = connect();
+    if (c) c->ask("hello");
+    return c;
+  }
+
+ private:
+  int port_;
+  SimRun run_;
+};
+
+// The exchange's replies, then nothing before the answer to a noop.
+void expect_exchange(Client &c, const Exchange &e) {
+  c.send_raw(e.request + "\n");
+  for (const std::string &reply : e.replies) EXPECT_EQ(c.line(), reply) << e.request;
+}
+
+void expect_nothing_more(Client &c, const std::string &after) {
+  EXPECT_EQ(c.ask("noop"), "noop complete") << "after " << after;
+}
+
+void run_table(Client &c, const std::vector<Exchange> &table) {
+  for (const Exchange &e : table) {
+    expect_exchange(c, e);
+    expect_nothing_more(c, e.request);
+  }
+}
+
+// The text the service last sent the panel, from a native client's state.
+std::string shown(Client &native) {
+  const std::string state = native.ask("state");
+  const size_t from = state.find("text=\"");
+  if (from == std::string::npos) return "<" + state + ">";
+  std::string text;
+  for (size_t i = from + 6; i < state.size() && state[i] != '"'; ++i) {
+    if (state[i] == '\\') ++i;
+    text += state[i];
+  }
+  return text;
+}
+
+void end_run(LcdRun &run) { EXPECT_EQ(show_end_text(run.sim()), 0) << run.sim().err(); }
+
+TEST(ServiceLcdproc, GreetingAndCommandsBeforeHello) {
+  LcdRun run;
+  ASSERT_TRUE(run.ready()) << run.sim().err();
+  auto c = run.connect();
+  ASSERT_TRUE(c);
+  // Before hello, even noop is refused.
+  for (const Exchange &e : std::vector<Exchange>{
+           {"screen_add s", {"huh? Function returned error \"screen_add\""}},
+           {"noop", {"huh? Function returned error \"noop\""}},
+           {"frob", {"huh? Invalid command \"frob\""}},
+       })
+    expect_exchange(*c, e);
+  run_table(*c, {
+      {"hello", {"connect LCDproc 0.5.9 protocol 0.3 lcd wid 11 hgt 1 cellwid 5 cellhgt 8"}},
+      {"client_set -name {my client}", {"success"}},
+      {"client_set -name x -heartbeat off", {"success", "success"}},
+      {"client_set -colour red", {"huh? invalid parameter (-colour)"}},
+      {"info", {"front_paneld board kind 7, 11x1 characters"}},
+      {"menu_add_item {} ask action {Ask}", {"success"}},
+      {"menu_set_item {} ask -text {Ask me}", {"success"}},
+      {"menu_del_item {} ask", {"success"}},
+      {"menu_goto {}", {"success"}},
+      {"menu_set_main {}", {"success"}},
+      {"backlight on", {"success"}},
+      {"backlight dim", {"huh? Usage: backlight {on|off|toggle|blink|flash}"}},
+      {"output on", {"success"}},
+      {"sleep 1", {"success"}},
+      {std::string(300, 'x'), {"huh? Line too long"}},
+  });
+  end_run(run);
+}
+
+struct WidgetCase {
+  std::string type, args;
+  std::vector<std::string> replies;
+  std::string shows;
+};
+
+TEST(ServiceLcdproc, EveryWidgetIsDrawnOnTheBoardsDisplay) {
+  LcdRun run;
+  ASSERT_TRUE(run.ready()) << run.sim().err();
+  auto c = run.greeted();
+  Client native(run.sim().socket());
+  ASSERT_TRUE(c);
+  run_table(*c, {{"screen_add s", {"success", "listen s"}}});
+  const std::vector<WidgetCase> cases = {
+      {"string", "2 1 {Hi \"you\"}", {"success"}, " Hi \"you\"  "},
+      {"string", "1 1 \"Gr\xC3\xBC\xC3\x9F" "e caf\xC3\xA9\"", {"success"}, "Gruse cafe "},
+      {"string", "1 1 caf\xE9", {"success"}, "cafe       "},
+      {"string", "8 1 {far too long}", {"success"}, "       far "},
+      {"string", "1 1", {"huh? Wrong number of arguments"}, "           "},
+      {"title", "{Now playing}", {"success"}, "Now playing"},
+      {"hbar", "1 1 23", {"success"}, "====-      "},
+      {"vbar", "3 1 5", {"success"}, "  =        "},
+      {"icon", "1 1 PLAY", {"success"}, ">          "},
+      {"icon", "1 1 NOSUCH", {"huh? Invalid icon name"}, "           "},
+      {"num", "4 10", {"success"}, "   :       "},
+      {"num", "2 7", {"success"}, " 7         "},
+      {"scroller", "1 1 11 1 h 0 {a long text that stands}", {"success"}, "a long text"},
+      {"scroller", "3 1 5 1 m 0 {ab}", {"success"}, "  ab       "},
+      {"scroller", "1 1 11 1 h 1", {"huh? Wrong number of arguments"}, "           "},
+  };
+  for (const WidgetCase &w : cases) {
+    expect_exchange(*c, {"widget_add s w " + w.type, {"success"}});
+    expect_exchange(*c, {"widget_set s w " + w.args, w.replies});
+    expect_nothing_more(*c, w.args);
+    EXPECT_EQ(shown(native), w.shows) << w.type << " " << w.args;
+    expect_exchange(*c, {"widget_del s w", {"success"}});
+  }
+  // A frame clips what is drawn in it and moves its origin.
+  run_table(*c, {
+      {"widget_add s f frame", {"success"}},
+      {"widget_set s f 3 1 6 1 4 1 h 0", {"success"}},
+      {"widget_add s w string -in f", {"success"}},
+      {"widget_add s v string -in nope", {"huh? Invalid frame id"}},
+      {"widget_set s w 1 1 abcdefgh", {"success"}},
+      {"widget_add s w string", {"huh? Widget already exists"}},
+      {"widget_add s x blob", {"huh? Invalid widget type"}},
+      {"widget_add t x string", {"huh? Invalid screen id"}},
+      {"widget_set s nope 1 1 x", {"huh? Invalid widget id"}},
+  });
+  EXPECT_EQ(shown(native), "  abcd     ");
+  run_table(*c, {{"widget_del s f", {"success"}}, {"widget_set s w 1 1 x", {"huh? Invalid widget id"}}});
+  end_run(run);
+}
+
+TEST(ServiceLcdproc, ScreenSetAnswersEachOption) {
+  LcdRun run;
+  ASSERT_TRUE(run.ready()) << run.sim().err();
+  auto c = run.greeted();
+  ASSERT_TRUE(c);
+  run_table(*c, {
+      {"screen_add s", {"success", "listen s"}},
+      {"screen_add s", {"huh? Screen already exists"}},
+      {"screen_set s -name x -priority foreground -heartbeat off", {"success", "success", "success"}},
+      {"screen_set s -wid 11 -hgt 1 -duration 16 -timeout 80 -backlight on -cursor off -cursor_x 1 -cursor_y 1",
+       std::vector<std::string>(8, "success")},
+      {"screen_set s -priority 200", {"success"}},
+      {"screen_set s -priority loud", {"huh? invalid parameter (-priority)"}},
+      {"screen_set s -frob 1 -name y", {"huh? invalid parameter (-frob)", "success"}},
+      {"screen_set s -name", {"huh? -name requires a parameter"}},
+      {"screen_set nope -name x", {"huh? Unknown screen id"}},
+      {"screen_del nope", {"huh? Unknown screen id"}},
+      {"screen_del s", {"ignore s", "success"}},
+  });
+  end_run(run);
+}
+
+// The highest class shows, the latest among equals; a native text competes
+// by the same rule at the priority its class maps to (info: 64).
+TEST(ServiceLcdproc, AHigherClassTakesTheDisplayAndTheLowerComesBack) {
+  LcdRun run;
+  ASSERT_TRUE(run.ready()) << run.sim().err();
+  auto c = run.greeted();
+  Client native(run.sim().socket());
+  ASSERT_TRUE(c);
+  run_table(*c, {
+      {"screen_add a", {"success", "listen a"}},
+      {"widget_add a w string", {"success"}},
+      {"widget_set a w 1 1 A", {"success"}},
+      {"screen_add b", {"success", "ignore a", "listen b"}},
+      {"widget_add b w string", {"success"}},
+      {"widget_set b w 1 1 B", {"success"}},
+      {"screen_set a -priority foreground", {"success", "ignore b", "listen a"}},
+      {"screen_set a -priority hidden", {"success", "ignore a", "listen b"}},
+  });
+  EXPECT_EQ(shown(native), "B          ");
+  ASSERT_EQ(native.ask("text \"NATIVE\" 200"), "ok");
+  EXPECT_EQ(c->line(), "ignore b");
+  EXPECT_EQ(shown(native), "NATIVE");
+  ASSERT_EQ(native.ask("clear"), "ok");
+  EXPECT_EQ(c->line(), "listen b");
+  EXPECT_EQ(shown(native), "B          ");
+  // Equal priorities: the later shows, and a screen set again is the later.
+  ASSERT_EQ(native.ask("text \"SAME\" 64"), "ok");
+  EXPECT_EQ(c->line(), "ignore b");
+  run_table(*c, {{"screen_set b -priority info", {"success", "listen b"}}});
+  EXPECT_EQ(shown(native), "B          ");
+  run_table(*c, {{"screen_del b", {"ignore b", "success"}}});
+  EXPECT_EQ(shown(native), "SAME");
+  end_run(run);
+}
+
+TEST(ServiceLcdproc, ByeClosesWithoutAReplyAndItsScreensGo) {
+  LcdRun run;
+  ASSERT_TRUE(run.ready()) << run.sim().err();
+  auto c = run.greeted();
+  Client native(run.sim().socket());
+  ASSERT_TRUE(c);
+  ASSERT_EQ(native.ask("text \"UNDER\" 10"), "ok");
+  run_table(*c, {
+      {"screen_add s", {"success", "listen s"}},
+      {"widget_add s w string", {"success"}},
+      {"widget_set s w 1 1 OVER", {"success"}},
+  });
+  EXPECT_EQ(shown(native), "OVER       ");
+  c->send_raw("bye\nnoop\n");
+  EXPECT_EQ(c->line(), "<closed>");
+  EXPECT_EQ(shown(native), "UNDER");
+  end_run(run);
+}
+
+// Exclusive keys go to their holder always, shared ones while the holder's
+// screen shows; client_del_key gives a key back.
+TEST(ServiceLcdproc, ReservedKeysReachTheirClient) {
+  LcdRun run("expect \"KEYS\" 60s\nremote UP\nremote DOWN\nexpect \"MORE\" 60s\nremote UP\n" + kEndScript);
+  ASSERT_TRUE(run.ready()) << run.sim().err();
+  auto a = run.greeted(), b = run.greeted();
+  ASSERT_TRUE(a && b);
+  run_table(*a, {{"client_add_key -exclusively Up", {"success"}}, {"client_add_key -shared Down", {"success"}}});
+  run_table(*b, {{"client_add_key Up Down Enter", {"huh? Could not reserve key \"Up\"", "success"}},
+                 {"client_add_key -frob Up", {"huh? Invalid option: -frob"}}});
+  run_table(*b, {{"screen_add b", {"success", "listen b"}}});
+  run_table(*a, {{"screen_add a", {"success", "listen a"}}, {"widget_add a w string", {"success"}}});
+  EXPECT_EQ(b->line(), "ignore b");
+  // The keys come as soon as the panel shows the text: no noop after these.
+  expect_exchange(*a, {"widget_set a w 1 1 KEYS", {"success"}});
+  EXPECT_EQ(a->line(), "key Up");
+  EXPECT_EQ(a->line(), "key Down");
+  run_table(*a, {{"client_del_key Up", {"success"}}});
+  run_table(*b, {{"client_add_key -exclusively Up", {"success"}}});
+  expect_exchange(*a, {"widget_set a w 1 1 MORE", {"success"}});
+  EXPECT_EQ(b->line(), "key Up");
+  expect_nothing_more(*a, "the second Up");
+  end_run(run);
+}
+
+// A scroller longer than its window steps while its screen shows: there
+// and back for h, round for m.
+TEST(ServiceLcdproc, AScrollerStepsOnThePanel) {
+  LcdRun run("expect \"abcdefghijk\" 60s\nexpect \"bcdefghijkl\" 60s\nexpect \"cdefghijklm\" 60s\n"
+             "expect \"bcdefghijkl\" 60s\nexpect \"abcdefghijk\" 60s\nremote OK\n" + kEndScript);
+  ASSERT_TRUE(run.ready()) << run.sim().err();
+  auto c = run.greeted();
+  ASSERT_TRUE(c);
+  run_table(*c, {
+      {"screen_add s", {"success", "listen s"}},
+      {"widget_add s w scroller", {"success"}},
+      {"client_add_key Enter", {"success"}},
+      {"widget_set s w 1 1 11 1 h 1 abcdefghijklm", {"success"}},
+  });
+  // The panel has seen every step when it presses the key.
+  EXPECT_EQ(c->line(60s), "key Enter");
+  end_run(run);
+}
+
+TEST(ServiceLcdproc, AnIdleServiceWithAnLcdprocClientSleeps) {
+  if (FRONT_CROSSCOMPILING) GTEST_SKIP() << "under the emulator the pid is the emulator's";
+  LcdRun run;
+  ASSERT_TRUE(run.ready()) << run.sim().err();
+  auto c = run.greeted();
+  Client native(run.sim().socket());
+  ASSERT_TRUE(c);
+  run_table(*c, {{"screen_add s", {"success", "listen s"}}, {"widget_add s w string", {"success"}},
+                 {"widget_set s w 1 1 {idle}", {"success"}}});
+  const pid_t service = native.peer_pid();
+  std::this_thread::sleep_for(300ms);
+  const long before = vm_kib(service, "voluntary_ctxt_switches");
+  std::this_thread::sleep_for(1s);
+  EXPECT_LE(vm_kib(service, "voluntary_ctxt_switches") - before, 2);
+  end_run(run);
+}
+
+struct Words {
+  std::string line;
+  std::vector<std::string> words;
+};
+
+TEST(ServiceLcdproc, RequestLinesSplitIntoWords) {
+  const std::vector<Words> cases = {
+      {"widget_set s w 1 1 {CPU [    ]}", {"widget_set", "s", "w", "1", "1", "CPU [    ]"}},
+      {"client_set -name \"lcdvc\"", {"client_set", "-name", "lcdvc"}},
+      {"  a\t b  ", {"a", "b"}},
+      {"say \"a\\\"b\\n\\tc\\\\\"", {"say", "a\"b\n\tc\\"}},
+      {"say {a \"b\" c}", {"say", "a \"b\" c"}},
+      {"say x\"y z\"w", {"say", "xy zw"}},
+      {"say \"\" {}", {"say", "", ""}},
+      {"say \"open to the end", {"say", "open to the end"}},
+      {"say a\\n", {"say", "a\\n"}},
+      {"", {}},
+  };
+  for (const Words &c : cases) {
+    paneld::Words w;
+    paneld::split_words(std::span<const char>(c.line.data(), c.line.size()), w);
+    std::vector<std::string> got(w.word, w.word + w.count);
+    EXPECT_EQ(got, c.words) << c.line;
+  }
+}
+
+struct Mapped {
+  std::string in, shown;
+};
+
+// UTF-8 where it is UTF-8, Latin-1 byte by byte where it is not; accents
+// dropped; control characters blank; the rest as the one mark.
+TEST(ServiceLcdproc, CharactersMapOntoWhatThePanelShows) {
+  const std::vector<Mapped> cases = {
+      {"plain ASCII ~", "plain ASCII ~"},
+      {"\xC3\xA9t\xC3\xA9 \xC3\x80 \xC3\x9F \xC3\xB1", "ete A s n"},      // UTF-8 Latin-1 letters
+      {"\xE9t\xE9 \xC0 \xDF \xF1", "ete A s n"},                           // the same in Latin-1
+      {"\xE2\x80\x9Cquote\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC" "5\xE2\x80\xA6", "\"quote\" - E5."},
+      {"\xE2\x98\x83 \xF0\x9F\x8E\xB5", "? ?"},                            // snowman, a note
+      {"a\tb\nc", "a b c"},
+      {"\x7F\x80\x9F", "???"},                                              // DEL and C1 controls
+      {"\xC0\xAF", "A-"},                                                   // overlong: Latin-1 bytes
+      {"\xED\xA0\x80", "i ?"},                                              // a surrogate: Latin-1 bytes
+      {"\xC3", "A"},                                                        // cut short: Latin-1
+      {"\xA0\xA3\xB0\xBF\xD7\xF7", " Lo?x/"},
+  };
+  for (const Mapped &m : cases) {
+    char out[64];
+    const size_t n = paneld::to_panel_text(std::span<const char>(m.in.data(), m.in.size()), out);
+    EXPECT_EQ(std::string(out, n), m.shown) << m.in;
+  }
+  char small[4];
+  EXPECT_EQ(paneld::to_panel_text(std::span<const char>("abcdef", 6), small), 3u);
+  EXPECT_STREQ(small, "abc");
+}
+
+}  // namespace
