@@ -20,7 +20,7 @@ constexpr char kLatin1Upper[] =
 static_assert(sizeof kLatin1Upper - 1 == 0x60);
 
 struct Plain {
-  uint32_t code;
+  uint16_t code;
   char shown;
 };
 

@@ -4,38 +4,37 @@
 #include <cstdio>
 #include <cstring>
 
+#include "service/word_list.h"
+
 namespace paneld {
 
 namespace {
 
-struct LcddName {
-  const char *ours;  // front_test's name, remote or front side
-  const char *lcdd;
-};
+// LCDd's own navigation names, each after ours (front_test's name, remote
+// or front side); every other key keeps the name the service's key lines
+// give it (NUM_5, MENU, FNT_POWER, ...).
+constexpr char kLcddNames[] =
+    "UP\0Up\0FNT UP\0Up\0DOWN\0Down\0FNT DOWN\0Down\0LEFT\0Left\0FNT LEFT\0Left\0"
+    "RIGHT\0Right\0FNT RIGHT\0Right\0OK\0Enter\0FNT OK\0Enter\0EXIT\0Escape\0FNT EXIT\0Escape\0";
+static_assert(word_count(kLcddNames) % 2 == 0);
 
-// LCDd's own navigation names; every other key keeps the name the service's
-// key lines give it (NUM_5, MENU, FNT_POWER, ...).
-constexpr LcddName kLcddNames[] = {
-    {"UP", "Up"},       {"FNT UP", "Up"},       {"DOWN", "Down"},   {"FNT DOWN", "Down"},
-    {"LEFT", "Left"},   {"FNT LEFT", "Left"},   {"RIGHT", "Right"}, {"FNT RIGHT", "Right"},
-    {"OK", "Enter"},    {"FNT OK", "Enter"},    {"EXIT", "Escape"}, {"FNT EXIT", "Escape"},
-};
-
+// Zero bytes at the start: no room in the program file.
 struct Reservation {
-  int slot = -1;
-  bool exclusive = false;
-  char name[kKeyNameMax + 1] = {};
+  bool held;
+  bool exclusive;
+  int slot;
+  char name[kKeyNameMax + 1];
 };
 
 std::array<Reservation, kReservationsMax> table;
 
-bool named(const Reservation &r, const char *name) { return r.slot >= 0 && std::strcmp(r.name, name) == 0; }
+bool named(const Reservation &r, const char *name) { return r.held && std::strcmp(r.name, name) == 0; }
 
 }  // namespace
 
 void lcdd_key_name(const KeyEvent &event, char (&out)[kKeyNameMax + 1]) {
-  for (const LcddName &n : kLcddNames)
-    if (std::strcmp(n.ours, event.name) == 0) return (void)std::snprintf(out, sizeof out, "%s", n.lcdd);
+  const int ours = word_index(kLcddNames, event.name);
+  if (ours >= 0 && ours % 2 == 0) return (void)std::snprintf(out, sizeof out, "%s", word_at(kLcddNames, ours + 1));
   size_t len = 0;
   for (const char *p = event.name; *p != '\0' && len < kKeyNameMax; ++p) out[len++] = *p == ' ' ? '_' : *p;
   while (len > 0 && out[len - 1] == '_') --len;
@@ -46,7 +45,7 @@ bool reserve_key(int slot, const char *name, bool exclusive) {
   if (std::strlen(name) > kKeyNameMax) return false;
   Reservation *free_place = nullptr;
   for (Reservation &r : table) {
-    if (r.slot < 0) {
+    if (!r.held) {
       if (free_place == nullptr) free_place = &r;
       continue;
     }
@@ -55,6 +54,7 @@ bool reserve_key(int slot, const char *name, bool exclusive) {
     if (r.exclusive || exclusive) return false;
   }
   if (free_place == nullptr) return false;
+  free_place->held = true;
   free_place->slot = slot;
   free_place->exclusive = exclusive;
   std::snprintf(free_place->name, sizeof free_place->name, "%s", name);
@@ -63,12 +63,12 @@ bool reserve_key(int slot, const char *name, bool exclusive) {
 
 void release_key(int slot, const char *name) {
   for (Reservation &r : table)
-    if (named(r, name) && r.slot == slot) r.slot = -1;
+    if (named(r, name) && r.slot == slot) r.held = false;
 }
 
 void release_keys(int slot) {
   for (Reservation &r : table)
-    if (r.slot == slot) r.slot = -1;
+    if (r.held && r.slot == slot) r.held = false;
 }
 
 int key_receiver(const char *name, int showing) {

@@ -40,6 +40,7 @@ int add_screen(int owner, const char *id) {
     s = Screen{};
     s.used = true;
     s.owner = owner;
+    s.level = ScreenClass::Info;
     copy_id(s.id, id);
     return static_cast<int>(i);
   }
@@ -82,6 +83,7 @@ int add_widget(int screen, const char *id, WidgetType type, int frame) {
     w.screen = screen;
     w.frame = frame;
     w.type = type;
+    w.direction = 'h';
     copy_id(w.id, id);
     return static_cast<int>(i);
   }

@@ -18,25 +18,27 @@ enum class ScreenClass : uint8_t { Hidden, Background, Info, Foreground, Alert, 
 
 enum class WidgetType : uint8_t { String, Title, Hbar, Vbar, Icon, Scroller, Frame, Num };
 
+// The pools start as zero bytes (no room in the program file): every field
+// that matters is set when a screen or widget is added.
 struct Screen {
-  bool used = false;
-  int owner = -1;  // client slot
-  char id[kIdMax + 1] = {};
-  ScreenClass level = ScreenClass::Info;
-  uint32_t order = 0;  // larger: added or raised later
+  bool used;
+  int owner;  // client slot
+  char id[kIdMax + 1];
+  ScreenClass level;
+  uint32_t order;  // larger: added or raised later
 };
 
 struct Widget {
-  bool used = false;
-  int screen = -1;
-  int frame = -1;  // the frame widget it is drawn in, or -1
-  char id[kIdMax + 1] = {};
-  WidgetType type = WidgetType::String;
-  int left = 0, top = 0, right = 0, bottom = 0;  // from 1; string, bar, icon, num: left and top
-  int length = 0;  // bars: pixels; num: the digit
-  char direction = 'h';
-  int speed = 0;   // scroller: frames a step; negative: steps a frame
-  char text[kWidgetTextMax + 1] = {};
+  bool used;
+  int screen;
+  int frame;  // the frame widget it is drawn in, or -1
+  char id[kIdMax + 1];
+  WidgetType type;
+  int left, top, right, bottom;  // from 1; string, bar, icon, num: left and top
+  int length;  // bars: pixels; num: the digit
+  char direction;
+  int speed;   // scroller: frames a step; negative: steps a frame
+  char text[kWidgetTextMax + 1];
 };
 
 Screen &screen_at(int index);

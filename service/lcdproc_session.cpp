@@ -14,6 +14,7 @@
 #include "service/lcdproc_screens.h"
 #include "service/lcdproc_widgets.h"
 #include "service/lcdproc_words.h"
+#include "service/word_list.h"
 
 namespace paneld {
 
@@ -31,21 +32,23 @@ std::array<Session, kMaxClients> sessions;
 DisplaySize display;
 int board_kind = 0;
 bool share_changed = false;
+Words words;  // of the line being answered
 
 struct Context {
   int slot;
   Client &client;
   const Words &words;
-  const char *arg(int i) const { return i < words.count ? words.word[i] : nullptr; }
+  int screen;  // the screen word 1 names, when the command takes one
+  int widget;  // the widget word 2 names, when the command takes one
+  const char *arg(int i) const { return words.word[i]; }
 };
 
 void reply(Context &x, const char *line) { send_line(x.client, line); }
 
-void huh(Context &x, const char *format, const char *what = "") {
+// "huh? REASON" or, with a word, "huh? REASON "WORD"" (LCDd's form).
+void huh(Context &x, const char *reason, const char *word = nullptr) {
   char line[kReplyMax];
-  std::snprintf(line, sizeof line, "huh? ");
-  std::snprintf(line + 5, sizeof line - 6, format, what);
-  std::strcat(line, "\n");
+  std::snprintf(line, sizeof line, word != nullptr ? "huh? %s \"%s\"\n" : "huh? %s\n", reason, word);
   reply(x, line);
 }
 
@@ -53,21 +56,14 @@ void success(Context &x) { reply(x, "success\n"); }
 
 // The service's priority of each class; hidden screens never claim.
 constexpr int kClassPriority[] = {-1, 32, 64, 128, 192, 224};
-
-struct ClassName {
-  const char *name;
-  ScreenClass level;
-};
-
-constexpr ClassName kClasses[] = {
-    {"hidden", ScreenClass::Hidden}, {"background", ScreenClass::Background}, {"info", ScreenClass::Info},
-    {"foreground", ScreenClass::Foreground}, {"alert", ScreenClass::Alert}, {"input", ScreenClass::Input},
-};
+// LCDproc's class names, lowest first, as ScreenClass counts them.
+constexpr char kClassNames[] = "hidden\0background\0info\0foreground\0alert\0input\0";
+static_assert(word_count(kClassNames) == sizeof kClassPriority / sizeof kClassPriority[0]);
 
 // LCDd's numbers: 1-64 foreground, 65-191 info, 192 and above background.
 bool class_of(const char *word, ScreenClass &level) {
-  for (const ClassName &c : kClasses)
-    if (std::strcmp(c.name, word) == 0) return level = c.level, true;
+  const int named = word_index(kClassNames, word);
+  if (named >= 0) return level = static_cast<ScreenClass>(named), true;
   char *end = nullptr;
   const long n = std::strtol(word, &end, 10);
   if (end == word || *end != '\0' || n < 1) return false;
@@ -95,124 +91,71 @@ void cmd_hello(Context &x) {
   reply(x, line);
 }
 
-// "-option value" pairs, one reply each; `known` says whether it took one.
-void options(Context &x, int first, bool (*known)(Context &, const char *, const char *)) {
-  for (int i = first; i < x.words.count; ++i) {
+constexpr char kClientOptions[] = "name\0heartbeat\0backlight\0";
+// The screen's size, durations, heartbeat, backlight and cursor are taken and
+// left alone: the panel shows one screen, its own size, without a cursor.
+constexpr char kScreenOptions[] =
+    "priority\0name\0wid\0hgt\0duration\0timeout\0heartbeat\0backlight\0cursor\0cursor_x\0cursor_y\0";
+
+// A screen raised or set again is the latest of its class.
+bool set_priority(Context &x, const char *value) {
+  Screen &s = screen_at(x.screen);
+  if (!class_of(value, s.level)) return false;
+  s.order = next_claim_order();
+  return true;
+}
+
+// "-option value" pairs from word `first`, one reply each.
+void options(Context &x, int first, const char *known) {
+  for (int i = first; i < x.words.count; i += 2) {
     const char *option = x.arg(i);
-    if (option[0] != '-') {
-      huh(x, "invalid parameter (%s)", option);
-      continue;
-    }
-    const char *value = x.arg(i + 1);
-    if (value == nullptr) {
-      huh(x, "%s requires a parameter", option);
-      return;
-    }
-    ++i;
-    if (known(x, option + 1, value)) success(x);
-    else huh(x, "invalid parameter (%s)", option);
+    const int which = option[0] == '-' ? word_index(known, option + 1) : -1;
+    if (i + 1 == x.words.count) return huh(x, "Missing parameter for", option);
+    const bool taken = which > 0 || (which == 0 && (known != kScreenOptions || set_priority(x, x.arg(i + 1))));
+    if (taken) success(x);
+    else huh(x, "Invalid parameter", option);
   }
 }
 
-bool client_option(Context &, const char *name, const char *) {
-  return std::strcmp(name, "name") == 0 || std::strcmp(name, "heartbeat") == 0 ||
-         std::strcmp(name, "backlight") == 0;
-}
-
-void cmd_client_set(Context &x) { options(x, 1, client_option); }
-
-int screen_of(Context &x, int word) {
-  const char *id = x.arg(word);
-  return id != nullptr ? find_screen(x.slot, id) : -1;
-}
+void cmd_client_set(Context &x) { options(x, 1, kClientOptions); }
+void cmd_screen_set(Context &x) { options(x, 2, kScreenOptions); }
 
 void cmd_screen_add(Context &x) {
-  if (x.words.count != 2) return huh(x, "Usage: screen_add <screenid>");
-  if (screen_of(x, 1) >= 0) return huh(x, "Screen already exists");
+  if (find_screen(x.slot, x.arg(1)) >= 0) return huh(x, "Screen already exists");
   const int s = add_screen(x.slot, x.arg(1));
-  if (s < 0) return huh(x, "failed to add screen");
+  if (s < 0) return huh(x, "Too many screens");
   screen_at(s).order = next_claim_order();
   success(x);
 }
 
 void cmd_screen_del(Context &x) {
-  if (x.words.count != 2) return huh(x, "Usage: screen_del <screenid>");
-  const int s = screen_of(x, 1);
-  if (s < 0) return huh(x, "Unknown screen id");
   Session &session = sessions[static_cast<size_t>(x.slot)];
-  if (session.listened == s) tell(x.client, "ignore", screen_at(s).id), session.listened = -1;
-  delete_screen(s);
+  if (session.listened == x.screen) tell(x.client, "ignore", screen_at(x.screen).id), session.listened = -1;
+  delete_screen(x.screen);
   success(x);
-}
-
-constexpr const char *kScreenOptions[] = {"name", "wid", "hgt", "duration", "timeout", "heartbeat",
-                                          "backlight", "cursor", "cursor_x", "cursor_y"};
-
-int set_screen = -1;  // the screen of the screen_set being answered
-
-// The screen's size, durations, heartbeat, backlight and cursor are taken and
-// left alone: the panel shows one screen, its own size, without a cursor.
-bool screen_option(Context &, const char *name, const char *value) {
-  if (std::strcmp(name, "priority") == 0) {
-    Screen &s = screen_at(set_screen);
-    ScreenClass level;
-    if (!class_of(value, level)) return false;
-    // A screen raised or set again is the latest of its class.
-    s.level = level;
-    s.order = next_claim_order();
-    return true;
-  }
-  for (const char *known : kScreenOptions)
-    if (std::strcmp(known, name) == 0) return true;
-  return false;
-}
-
-void cmd_screen_set(Context &x) {
-  if (x.words.count < 2) return huh(x, "Usage: screen_set <id> [-name <name>] [-priority <prio>] ...");
-  set_screen = screen_of(x, 1);
-  if (set_screen < 0) return huh(x, "Unknown screen id");
-  options(x, 2, screen_option);
 }
 
 void cmd_widget_add(Context &x) {
-  if (x.words.count != 4 && x.words.count != 6)
-    return huh(x, "Usage: widget_add <screenid> <widgetid> <widgettype> [-in <id>]");
-  const int s = screen_of(x, 1);
-  if (s < 0) return huh(x, "Invalid screen id");
   WidgetType type;
   if (!widget_type_of(x.arg(3), type)) return huh(x, "Invalid widget type");
-  if (find_widget(s, x.arg(2)) >= 0) return huh(x, "Widget already exists");
+  if (find_widget(x.screen, x.arg(2)) >= 0) return huh(x, "Widget already exists");
   int frame = -1;
   if (x.words.count == 6) {
-    frame = std::strcmp(x.arg(4), "-in") == 0 ? find_widget(s, x.arg(5)) : -1;
+    frame = std::strcmp(x.arg(4), "-in") == 0 ? find_widget(x.screen, x.arg(5)) : -1;
     if (frame < 0 || widget_at(frame).type != WidgetType::Frame) return huh(x, "Invalid frame id");
   }
-  if (add_widget(s, x.arg(2), type, frame) < 0) return huh(x, "Error adding widget");
+  if (add_widget(x.screen, x.arg(2), type, frame) < 0) return huh(x, "Too many widgets");
   success(x);
 }
 
-int widget_of(Context &x) {
-  const int s = screen_of(x, 1);
-  if (s < 0) return huh(x, "Invalid screen id"), -1;
-  const int w = find_widget(s, x.arg(2));
-  if (w < 0) huh(x, "Invalid widget id");
-  return w;
-}
-
 void cmd_widget_del(Context &x) {
-  if (x.words.count != 3) return huh(x, "Usage: widget_del <screenid> <widgetid>");
-  const int w = widget_of(x);
-  if (w < 0) return;
-  delete_widget(w);
+  delete_widget(x.widget);
   success(x);
 }
 
 void cmd_widget_set(Context &x) {
-  if (x.words.count < 4) return huh(x, "Usage: widget_set <screenid> <widgetid> <widget-SPECIFIC-data>");
-  const int w = widget_of(x);
-  if (w < 0) return;
   const auto args = std::span<const char *const>(x.words.word + 3, static_cast<size_t>(x.words.count - 3));
-  switch (set_widget(widget_at(w), args)) {
+  switch (set_widget(widget_at(x.widget), args)) {
     case SetResult::Ok: return success(x);
     case SetResult::Arguments: return huh(x, "Wrong number of arguments");
     case SetResult::Icon: return huh(x, "Invalid icon name");
@@ -221,32 +164,17 @@ void cmd_widget_set(Context &x) {
 
 void cmd_add_key(Context &x) {
   int first = 1;
-  bool exclusive = false;
-  if (x.words.count > 1 && x.arg(1)[0] == '-') {
-    exclusive = std::strcmp(x.arg(1), "-exclusively") == 0;
-    if (!exclusive && std::strcmp(x.arg(1), "-shared") != 0) return huh(x, "Invalid option: %s", x.arg(1));
-    first = 2;
-  }
-  if (first >= x.words.count) return huh(x, "Usage: client_add_key [-exclusively|-shared] {<key>}+");
+  const bool exclusive = std::strcmp(x.arg(1), "-exclusively") == 0;
+  if (exclusive || std::strcmp(x.arg(1), "-shared") == 0) first = 2;
+  else if (x.arg(1)[0] == '-') return huh(x, "Invalid option", x.arg(1));
   for (int i = first; i < x.words.count; ++i)
-    if (!reserve_key(x.slot, x.arg(i), exclusive)) huh(x, "Could not reserve key \"%s\"", x.arg(i));
+    if (!reserve_key(x.slot, x.arg(i), exclusive)) huh(x, "Could not reserve key", x.arg(i));
   success(x);
 }
 
 void cmd_del_key(Context &x) {
-  if (x.words.count < 2) return huh(x, "Usage: client_del_key {<key>}+");
   for (int i = 1; i < x.words.count; ++i) release_key(x.slot, x.arg(i));
   success(x);
-}
-
-constexpr const char *kBacklights[] = {"on", "off", "toggle", "blink", "flash"};
-
-// The client's backlight wish: the panel's brightness stays the service's.
-void cmd_backlight(Context &x) {
-  if (x.words.count == 2)
-    for (const char *b : kBacklights)
-      if (std::strcmp(b, x.arg(1)) == 0) return success(x);
-  huh(x, "Usage: backlight {on|off|toggle|blink|flash}");
 }
 
 void cmd_info(Context &x) {
@@ -258,33 +186,78 @@ void cmd_info(Context &x) {
 
 void cmd_noop(Context &x) { reply(x, "noop complete\n"); }
 
-// Menus are taken and not shown: the panel has no server menu to put them in.
-void cmd_success(Context &x) { success(x); }
-
 void cmd_bye(Context &x) {
   x.client.ended = true;
   x.client.raw_at = x.client.raw_len;
 }
 
+// What a command needs before it runs: a screen named by word 1, and a
+// widget of it named by word 2.
+enum Needs : uint8_t { kNothing, kScreen, kWidget };
+
 struct Command {
-  const char *name;
-  void (*run)(Context &);
+  uint8_t min_words, max_words;  // the command's own word included
+  Needs needs;
+};
+
+constexpr uint8_t kAny = kWordsMax;
+
+// The commands, in the order of kCommands and of the switch in run().
+constexpr char kCommandNames[] =
+    "hello\0client_set\0client_add_key\0client_del_key\0screen_add\0screen_del\0screen_set\0"
+    "widget_add\0widget_del\0widget_set\0noop\0info\0bye\0"
+    "menu_add_item\0menu_del_item\0menu_set_item\0menu_goto\0menu_set_main\0backlight\0output\0sleep\0";
+enum CommandId : uint8_t {
+  kHello, kClientSet, kAddKey, kDelKey, kScreenAdd, kScreenDel, kScreenSet,
+  kWidgetAdd, kWidgetDel, kWidgetSet, kNoop, kInfo, kBye,
 };
 
 constexpr Command kCommands[] = {
-    {"hello", cmd_hello},           {"client_set", cmd_client_set},   {"client_add_key", cmd_add_key},
-    {"client_del_key", cmd_del_key}, {"screen_add", cmd_screen_add},   {"screen_del", cmd_screen_del},
-    {"screen_set", cmd_screen_set}, {"widget_add", cmd_widget_add},   {"widget_del", cmd_widget_del},
-    {"widget_set", cmd_widget_set}, {"menu_add_item", cmd_success},   {"menu_del_item", cmd_success},
-    {"menu_set_item", cmd_success}, {"menu_goto", cmd_success},       {"menu_set_main", cmd_success},
-    {"backlight", cmd_backlight},   {"output", cmd_success},          {"noop", cmd_noop},
-    {"info", cmd_info},             {"sleep", cmd_success},           {"bye", cmd_bye},
+    {1, kAny, kNothing}, {1, kAny, kNothing}, {2, kAny, kNothing}, {2, kAny, kNothing},  // hello .. client_del_key
+    {2, 2, kNothing},    {2, 2, kScreen},     {2, kAny, kScreen},                        // screen_*
+    {4, 6, kScreen},     {3, 3, kWidget},     {4, kAny, kWidget},                        // widget_*
+    {1, kAny, kNothing}, {1, kAny, kNothing}, {1, kAny, kNothing},                       // noop info bye
+    {1, kAny, kNothing}, {1, kAny, kNothing}, {1, kAny, kNothing}, {1, kAny, kNothing},  // menu_*
+    {1, kAny, kNothing}, {2, 2, kNothing},    {2, 2, kNothing},    {2, 2, kNothing},     // .. sleep
 };
+static_assert(word_count(kCommandNames) == sizeof kCommands / sizeof kCommands[0]);
 
-const Command *command_of(const char *name) {
-  for (const Command &c : kCommands)
-    if (std::strcmp(c.name, name) == 0) return &c;
-  return nullptr;
+void run(Context &x, int id) {
+  switch (id) {
+    case kHello: return cmd_hello(x);
+    case kClientSet: return cmd_client_set(x);
+    case kAddKey: return cmd_add_key(x);
+    case kDelKey: return cmd_del_key(x);
+    case kScreenAdd: return cmd_screen_add(x);
+    case kScreenDel: return cmd_screen_del(x);
+    case kScreenSet: return cmd_screen_set(x);
+    case kWidgetAdd: return cmd_widget_add(x);
+    case kWidgetDel: return cmd_widget_del(x);
+    case kWidgetSet: return cmd_widget_set(x);
+    case kNoop: return cmd_noop(x);
+    case kInfo: return cmd_info(x);
+    case kBye: return cmd_bye(x);
+    // Menus, the backlight, outputs and sleep are taken and not acted on:
+    // the panel has no server menu to put items in, and its brightness, LED
+    // and standby are the service's own.
+    default: return success(x);
+  }
+}
+
+// Finds what the command needs; false (with the reply) when it cannot run.
+bool ready_to_run(Context &x, int id) {
+  const Command &command = kCommands[id];
+  if (!sessions[static_cast<size_t>(x.slot)].greeted && id != kHello && id != kBye)
+    return huh(x, "Function returned error", x.arg(0)), false;
+  if (x.words.count < command.min_words || x.words.count > command.max_words)
+    return huh(x, "Wrong number of arguments"), false;
+  if (command.needs == kNothing) return true;
+  x.screen = find_screen(x.slot, x.arg(1));
+  if (x.screen < 0) return huh(x, "Invalid screen id", x.arg(1)), false;
+  if (command.needs == kScreen) return true;
+  x.widget = find_widget(x.screen, x.arg(2));
+  if (x.widget < 0) return huh(x, "Invalid widget id", x.arg(2)), false;
+  return true;
 }
 
 // The client's best screen, drawn, on the share; none when it has none.
@@ -318,15 +291,12 @@ void start_lcdproc(int kind, DisplaySize size) {
 
 void answer_lcdproc(int slot, std::span<const char> line) {
   Client &c = clients()[static_cast<size_t>(slot)];
-  static Words words;
   split_words(line, words);
   if (words.count == 0) return;
-  Context x{slot, c, words};
-  const Command *command = command_of(words.word[0]);
-  if (command == nullptr) return huh(x, "Invalid command \"%s\"", words.word[0]);
-  if (!sessions[static_cast<size_t>(slot)].greeted && command->run != cmd_hello && command->run != cmd_bye)
-    return huh(x, "Function returned error \"%s\"", words.word[0]);
-  command->run(x);
+  Context x{slot, c, words, -1, -1};
+  const int id = word_index(kCommandNames, words.word[0]);
+  if (id < 0) return huh(x, "Invalid command", words.word[0]);
+  if (ready_to_run(x, id)) run(x, id);
 }
 
 void refuse_long_lcdproc_line(int slot) { send_line(clients()[static_cast<size_t>(slot)], "huh? Line too long\n"); }

@@ -4,40 +4,28 @@
 #include <cstring>
 
 #include "service/charmap.h"
+#include "service/word_list.h"
 
 namespace paneld {
 
 namespace {
 
-struct TypeName {
-  const char *name;
-  WidgetType type;
-  int arguments;  // of widget_set
-};
+// As WidgetType counts them, and the arguments widget_set takes for each.
+constexpr char kTypeNames[] = "string\0title\0hbar\0vbar\0icon\0scroller\0frame\0num\0";
+constexpr uint8_t kArguments[] = {3, 1, 3, 3, 3, 7, 8, 2};
+static_assert(word_count(kTypeNames) == sizeof kArguments);
 
-constexpr TypeName kTypes[] = {
-    {"string", WidgetType::String, 3}, {"title", WidgetType::Title, 1},
-    {"hbar", WidgetType::Hbar, 3},     {"vbar", WidgetType::Vbar, 3},
-    {"icon", WidgetType::Icon, 3},     {"scroller", WidgetType::Scroller, 7},
-    {"frame", WidgetType::Frame, 8},   {"num", WidgetType::Num, 2},
-};
-
-struct IconChar {
-  const char *name;
-  char shown;
-};
-
-// No LCDproc icon names one of the panel's own icons; each is a character.
-constexpr IconChar kIcons[] = {
-    {"BLOCK_FILLED", '#'},     {"HEART_OPEN", ' '},       {"HEART_FILLED", '*'},
-    {"ARROW_UP", '^'},         {"ARROW_DOWN", 'v'},       {"ARROW_LEFT", '<'},
-    {"ARROW_RIGHT", '>'},      {"CHECKBOX_OFF", '-'},     {"CHECKBOX_ON", 'x'},
-    {"CHECKBOX_GRAY", 'o'},    {"SELECTOR_AT_LEFT", '>'}, {"SELECTOR_AT_RIGHT", '<'},
-    {"ELLIPSIS", '.'},         {"STOP", '#'},             {"PAUSE", '"'},
-    {"PLAY", '>'},             {"PLAYR", '<'},            {"FF", '>'},
-    {"FR", '<'},               {"NEXT", '>'},             {"PREV", '<'},
-    {"REC", 'o'},
-};
+// No LCDproc icon names one of the panel's own icons; each is a character,
+// the one at its name's position in kIconShown.
+constexpr char kIconNames[] =
+    "BLOCK_FILLED\0HEART_OPEN\0HEART_FILLED\0ARROW_UP\0ARROW_DOWN\0ARROW_LEFT\0ARROW_RIGHT\0"
+    "CHECKBOX_OFF\0CHECKBOX_ON\0CHECKBOX_GRAY\0SELECTOR_AT_LEFT\0SELECTOR_AT_RIGHT\0ELLIPSIS\0"
+    "STOP\0PAUSE\0PLAY\0PLAYR\0FF\0FR\0NEXT\0PREV\0REC\0";
+constexpr char kIconShown[] =
+    "# *^v<>"  // BLOCK_FILLED HEART_OPEN HEART_FILLED ARROW_UP ARROW_DOWN ARROW_LEFT ARROW_RIGHT
+    "-xo><."   // CHECKBOX_OFF CHECKBOX_ON CHECKBOX_GRAY SELECTOR_AT_LEFT SELECTOR_AT_RIGHT ELLIPSIS
+    "#\"><><><o";  // STOP PAUSE PLAY PLAYR FF FR NEXT PREV REC
+static_assert(word_count(kIconNames) == sizeof kIconShown - 1);
 
 // A vertical bar's top cell by the eighths it fills (0 to 7).
 constexpr char kVbarTop[kCellHeight] = {' ', '_', '_', '-', '-', '=', '=', '='};
@@ -47,18 +35,13 @@ constexpr char kColon = ':';
 constexpr int kColonDigit = 10;
 constexpr int kMarqueeGap = 1;
 
-int arguments_of(WidgetType type) {
-  for (const TypeName &t : kTypes)
-    if (t.type == type) return t.arguments;
-  return 0;
-}
-
 int number(const char *word) { return static_cast<int>(std::strtol(word, nullptr, 10)); }
 
 bool icon_char(const char *name, char &shown) {
-  for (const IconChar &i : kIcons)
-    if (std::strcmp(i.name, name) == 0) return shown = i.shown, true;
-  return false;
+  const int i = word_index(kIconNames, name);
+  if (i < 0) return false;
+  shown = kIconShown[i];
+  return true;
 }
 
 void take_text(Widget &w, const char *text) {
@@ -197,13 +180,14 @@ SetResult set_fields(Widget &w, std::span<const char *const> a) {
 }  // namespace
 
 bool widget_type_of(const char *name, WidgetType &type) {
-  for (const TypeName &t : kTypes)
-    if (std::strcmp(t.name, name) == 0) return type = t.type, true;
-  return false;
+  const int i = word_index(kTypeNames, name);
+  if (i < 0) return false;
+  type = static_cast<WidgetType>(i);
+  return true;
 }
 
 SetResult set_widget(Widget &w, std::span<const char *const> args) {
-  if (static_cast<int>(args.size()) != arguments_of(w.type)) return SetResult::Arguments;
+  if (args.size() != kArguments[static_cast<size_t>(w.type)]) return SetResult::Arguments;
   return set_fields(w, args);
 }
 

@@ -107,7 +107,7 @@ TEST(ServiceLcdproc, GreetingAndCommandsBeforeHello) {
       {"hello", {"connect LCDproc 0.5.9 protocol 0.3 lcd wid 11 hgt 1 cellwid 5 cellhgt 8"}},
       {"client_set -name {my client}", {"success"}},
       {"client_set -name x -heartbeat off", {"success", "success"}},
-      {"client_set -colour red", {"huh? invalid parameter (-colour)"}},
+      {"client_set -colour red", {"huh? Invalid parameter \"-colour\""}},
       {"info", {"front_paneld board kind 7, 11x1 characters"}},
       {"menu_add_item {} ask action {Ask}", {"success"}},
       {"menu_set_item {} ask -text {Ask me}", {"success"}},
@@ -115,7 +115,6 @@ TEST(ServiceLcdproc, GreetingAndCommandsBeforeHello) {
       {"menu_goto {}", {"success"}},
       {"menu_set_main {}", {"success"}},
       {"backlight on", {"success"}},
-      {"backlight dim", {"huh? Usage: backlight {on|off|toggle|blink|flash}"}},
       {"output on", {"success"}},
       {"sleep 1", {"success"}},
       {std::string(300, 'x'), {"huh? Line too long"}},
@@ -169,11 +168,11 @@ TEST(ServiceLcdproc, EveryWidgetIsDrawnOnTheBoardsDisplay) {
       {"widget_set s w 1 1 abcdefgh", {"success"}},
       {"widget_add s w string", {"huh? Widget already exists"}},
       {"widget_add s x blob", {"huh? Invalid widget type"}},
-      {"widget_add t x string", {"huh? Invalid screen id"}},
-      {"widget_set s nope 1 1 x", {"huh? Invalid widget id"}},
+      {"widget_add t x string", {"huh? Invalid screen id \"t\""}},
+      {"widget_set s nope 1 1 x", {"huh? Invalid widget id \"nope\""}},
   });
   EXPECT_EQ(shown(native), "  abcd     ");
-  run_table(*c, {{"widget_del s f", {"success"}}, {"widget_set s w 1 1 x", {"huh? Invalid widget id"}}});
+  run_table(*c, {{"widget_del s f", {"success"}}, {"widget_set s w 1 1 x", {"huh? Invalid widget id \"w\""}}});
   end_run(run);
 }
 
@@ -189,11 +188,12 @@ TEST(ServiceLcdproc, ScreenSetAnswersEachOption) {
       {"screen_set s -wid 11 -hgt 1 -duration 16 -timeout 80 -backlight on -cursor off -cursor_x 1 -cursor_y 1",
        std::vector<std::string>(8, "success")},
       {"screen_set s -priority 200", {"success"}},
-      {"screen_set s -priority loud", {"huh? invalid parameter (-priority)"}},
-      {"screen_set s -frob 1 -name y", {"huh? invalid parameter (-frob)", "success"}},
-      {"screen_set s -name", {"huh? -name requires a parameter"}},
-      {"screen_set nope -name x", {"huh? Unknown screen id"}},
-      {"screen_del nope", {"huh? Unknown screen id"}},
+      {"screen_set s -priority loud", {"huh? Invalid parameter \"-priority\""}},
+      {"screen_set s -frob 1 -name y", {"huh? Invalid parameter \"-frob\"", "success"}},
+      {"screen_set s -name", {"huh? Missing parameter for \"-name\""}},
+      {"screen_set nope -name x", {"huh? Invalid screen id \"nope\""}},
+      {"screen_del nope", {"huh? Invalid screen id \"nope\""}},
+      {"screen_add", {"huh? Wrong number of arguments"}},
       {"screen_del s", {"ignore s", "success"}},
   });
   end_run(run);
@@ -262,7 +262,7 @@ TEST(ServiceLcdproc, ReservedKeysReachTheirClient) {
   ASSERT_TRUE(a && b);
   run_table(*a, {{"client_add_key -exclusively Up", {"success"}}, {"client_add_key -shared Down", {"success"}}});
   run_table(*b, {{"client_add_key Up Down Enter", {"huh? Could not reserve key \"Up\"", "success"}},
-                 {"client_add_key -frob Up", {"huh? Invalid option: -frob"}}});
+                 {"client_add_key -frob Up", {"huh? Invalid option \"-frob\""}}});
   run_table(*b, {{"screen_add b", {"success", "listen b"}}});
   run_table(*a, {{"screen_add a", {"success", "listen a"}}, {"widget_add a w string", {"success"}}});
   EXPECT_EQ(b->line(), "ignore b");
