@@ -29,7 +29,7 @@ static_assert(word_count(kIconNames) == sizeof kIconShown - 1);
 
 // A vertical bar's top cell by the eighths it fills (0 to 7).
 constexpr char kVbarTop[kCellHeight] = {' ', '_', '_', '-', '-', '=', '=', '='};
-constexpr char kBarFull = '#';
+constexpr char kBarFull = '#';  // a whole vertical cell
 constexpr char kHbarFull = '=', kHbarHalf = '-';
 constexpr char kColon = ':';
 constexpr int kColonDigit = 10;
@@ -37,11 +37,11 @@ constexpr int kMarqueeGap = 1;
 
 int number(const char *word) { return static_cast<int>(std::strtol(word, nullptr, 10)); }
 
-bool icon_char(const char *name, char &shown) {
+bool icon_text(Widget &w, const char *name) {
   const int i = word_index(kIconNames, name);
-  if (i < 0) return false;
-  shown = kIconShown[i];
-  return true;
+  w.text[0] = i >= 0 ? kIconShown[i] : '\0';
+  w.text[1] = '\0';
+  return i >= 0;
 }
 
 void take_text(Widget &w, const char *text) {
@@ -52,9 +52,9 @@ void take_text(Widget &w, const char *text) {
 // its coordinates count from.
 struct Canvas {
   std::span<char> cells;
-  int width = 0, height = 0;
-  int origin_x = 0, origin_y = 0;  // added to a widget's 1-based position
-  int min_x = 1, min_y = 1, max_x = 0, max_y = 0;
+  int width, height;
+  int origin_x, origin_y;  // added to a widget's 1-based position
+  int min_x, min_y, max_x, max_y;
 
   void put(int x, int y, char c) {
     x += origin_x;
@@ -62,81 +62,37 @@ struct Canvas {
     if (x < min_x || x > max_x || y < min_y || y > max_y) return;
     cells[static_cast<size_t>((y - 1) * width + (x - 1))] = c;
   }
-  void text(int x, int y, const char *t, int from, int count) {
-    const int len = static_cast<int>(std::strlen(t));
-    for (int i = 0; i < count && from + i < len; ++i) put(x + i, y, t[from + i]);
-  }
 };
 
 long steps_of(const Widget &w, long frames) {
   if (w.speed > 0) return frames / w.speed;
-  if (w.speed < 0) return frames * -w.speed;
-  return 0;
+  return frames * -w.speed;
 }
 
 int window_width(const Widget &w) { return w.right >= w.left ? w.right - w.left + 1 : 1; }
-int window_height(const Widget &w) { return w.bottom >= w.top ? w.bottom - w.top + 1 : 1; }
 
 // Positions a scroller passes through before it repeats; 1 when it stands.
+// The displays have one line: 'v' scrolls as 'h' does.
 long scroller_positions(const Widget &w) {
   const int len = static_cast<int>(std::strlen(w.text));
   const int width = window_width(w);
-  if (w.direction == 'v') {
-    const int lines = (len + width - 1) / width;
-    return lines > window_height(w) ? lines - window_height(w) + 1 : 1;
-  }
-  if (len <= width) return 1;
+  if (w.type != WidgetType::Scroller || w.speed == 0 || len <= width) return 1;
   if (w.direction == 'm') return len + kMarqueeGap;
-  return 2L * (len - width);  // 'h' goes there and back
+  return 2L * (len - width);  // there and back
 }
 
-void draw_scroller(Canvas &c, const Widget &w, long frames) {
-  const int width = window_width(w);
+// Every widget is text at its place by now; a scroller shows a window of it.
+void draw(Canvas &c, const Widget &w, long frames) {
+  const int len = static_cast<int>(std::strlen(w.text));
   const long positions = scroller_positions(w);
   const long at = steps_of(w, frames) % positions;
-  const int len = static_cast<int>(std::strlen(w.text));
-  if (w.direction == 'v') {
-    for (int row = 0; row < window_height(w); ++row)
-      c.text(w.left, w.top + row, w.text, static_cast<int>((at + row) * width), width);
-    return;
-  }
-  if (w.direction == 'm' && positions > 1) {
-    for (int i = 0; i < width; ++i) {
-      const long k = (at + i) % positions;
-      c.put(w.left + i, w.top, k < len ? w.text[k] : ' ');
-    }
-    return;
-  }
-  const long half = positions / 2;
-  const long offset = at <= half ? at : positions - at;
-  c.text(w.left, w.top, w.text, static_cast<int>(offset), width);
-}
-
-void draw_hbar(Canvas &c, const Widget &w) {
-  const int full = w.length / kCellWidth;
-  for (int i = 0; i < full; ++i) c.put(w.left + i, w.top, kHbarFull);
-  if (w.length % kCellWidth * 2 >= kCellWidth) c.put(w.left + full, w.top, kHbarHalf);
-}
-
-void draw_vbar(Canvas &c, const Widget &w) {
-  const int full = w.length / kCellHeight;
-  for (int i = 0; i < full; ++i) c.put(w.left, w.top - i, kBarFull);
-  if (w.length % kCellHeight != 0) c.put(w.left, w.top - full, kVbarTop[w.length % kCellHeight]);
-}
-
-void draw(Canvas &c, const Widget &w, long frames) {
-  switch (w.type) {
-    case WidgetType::String: c.text(w.left, w.top, w.text, 0, c.width); return;
-    case WidgetType::Title: c.text(1, 1, w.text, 0, c.width); return;
-    case WidgetType::Hbar: draw_hbar(c, w); return;
-    case WidgetType::Vbar: draw_vbar(c, w); return;
-    case WidgetType::Icon: c.put(w.left, w.top, w.text[0]); return;
-    case WidgetType::Num:
-      // One character a digit: the panel has no cells to draw big ones.
-      c.put(w.left, 1, w.length == kColonDigit ? kColon : static_cast<char>('0' + w.length % 10));
-      return;
-    case WidgetType::Scroller: draw_scroller(c, w, frames); return;
-    case WidgetType::Frame: return;
+  const bool marquee = w.direction == 'm' && positions > 1;
+  const long from = marquee || at <= positions / 2 ? at : positions - at;
+  const int width = w.type == WidgetType::Scroller ? window_width(w) : len;
+  for (int i = 0; i < width; ++i) {
+    const long k = marquee ? (from + i) % positions : from + i;
+    if (k < len) c.put(w.left + i, w.top, w.text[k]);
+    else if (marquee) c.put(w.left + i, w.top, ' ');
   }
 }
 
@@ -153,27 +109,49 @@ Canvas canvas_for(std::span<char> cells, DisplaySize size, int frame) {
   return c;
 }
 
-SetResult set_fields(Widget &w, std::span<const char *const> a) {
-  switch (w.type) {
-    case WidgetType::Title: take_text(w, a[0]); return SetResult::Ok;
-    case WidgetType::Num: w.left = number(a[0]), w.length = number(a[1]); return SetResult::Ok;
-    case WidgetType::Icon:
-      if (!icon_char(a[2], w.text[0])) return SetResult::Icon;
-      w.text[1] = '\0';
-      break;
-    case WidgetType::String: take_text(w, a[2]); break;
-    case WidgetType::Hbar:
-    case WidgetType::Vbar: w.length = number(a[2]); break;
-    case WidgetType::Scroller:
-    case WidgetType::Frame:
-      w.right = number(a[2]), w.bottom = number(a[3]);
-      w.direction = w.type == WidgetType::Frame ? a[6][0] : a[4][0];
-      w.speed = number(w.type == WidgetType::Frame ? a[7] : a[5]);
-      if (w.type == WidgetType::Scroller) take_text(w, a[6]);
-      break;
+// A bar as the characters that draw it: whole cells, and half a cell or
+// more of the last. A vertical bar has one cell on a one-line display.
+void bar_text(Widget &w, int length) {
+  char *t = w.text;
+  if (w.type == WidgetType::Vbar) {
+    *t++ = length >= kCellHeight ? kBarFull : kVbarTop[length > 0 ? length : 0];
+  } else {
+    for (int i = 0; i < length / kCellWidth && t < w.text + kWidgetTextMax; ++i) *t++ = kHbarFull;
+    if (length % kCellWidth * 2 >= kCellWidth) *t++ = kHbarHalf;
   }
+  *t = '\0';
+}
+
+// One character a digit: the panel has no cells to draw big ones.
+void num_text(Widget &w, int digit) {
+  w.text[0] = digit == kColonDigit ? kColon : static_cast<char>('0' + (digit < 0 ? 0 : digit) % 10);
+  w.text[1] = '\0';
+}
+
+SetResult set_fields(Widget &w, std::span<const char *const> a) {
+  const int last = static_cast<int>(a.size()) - 1;
   w.left = number(a[0]);
-  w.top = number(a[1]);
+  w.top = last >= 2 ? number(a[1]) : 1;
+  switch (w.type) {
+    case WidgetType::Title: w.left = 1; break;
+    case WidgetType::Num: num_text(w, number(a[1])); return SetResult::Ok;
+    case WidgetType::Icon: return icon_text(w, a[2]) ? SetResult::Ok : SetResult::Icon;
+    case WidgetType::Hbar:
+    case WidgetType::Vbar: bar_text(w, number(a[2])); return SetResult::Ok;
+    case WidgetType::Frame:
+      // Drawn in, never scrolled: a frame only clips and places its widgets.
+      w.right = number(a[2]);
+      w.bottom = number(a[3]);
+      return SetResult::Ok;
+    case WidgetType::Scroller:
+      w.right = number(a[2]);
+      w.bottom = number(a[3]);
+      w.direction = a[4][0];
+      w.speed = number(a[5]);
+      break;
+    case WidgetType::String: break;
+  }
+  take_text(w, a[last]);
   return SetResult::Ok;
 }
 
@@ -209,7 +187,7 @@ long frames_to_change(int screen, long frames) {
   for (int i = 0; i < kWidgetsMax; ++i) {
     const Widget &w = widget_at(i);
     if (!w.used || w.screen != screen || w.type != WidgetType::Scroller) continue;
-    if (w.speed == 0 || scroller_positions(w) <= 1) continue;
+    if (scroller_positions(w) <= 1) continue;
     const long next = w.speed < 0 ? 1 : w.speed - frames % w.speed;
     if (soonest < 0 || next < soonest) soonest = next;
   }
