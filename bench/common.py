@@ -26,6 +26,7 @@ PROGRAMS = {
     "key_taker": "bench/key_taker",
     "front_paneld": "service/front_paneld",
     "service_latency": "bench/service_latency",
+    "lcdproc_latency": "bench/lcdproc_latency",
 }
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
