@@ -105,14 +105,20 @@ bool set_priority(Context &x, const char *value) {
   return true;
 }
 
+// Every known option is taken; the screen's priority (its first) is the
+// only one that does something, and may be refused.
+bool take_option(Context &x, const char *known, int which, const char *value) {
+  if (which < 0) return false;
+  return known != kScreenOptions || which != 0 || set_priority(x, value);
+}
+
 // "-option value" pairs from word `first`, one reply each.
 void options(Context &x, int first, const char *known) {
   for (int i = first; i < x.words.count; i += 2) {
     const char *option = x.arg(i);
-    const int which = option[0] == '-' ? word_index(known, option + 1) : -1;
     if (i + 1 == x.words.count) return huh(x, "Missing parameter for", option);
-    const bool taken = which > 0 || (which == 0 && (known != kScreenOptions || set_priority(x, x.arg(i + 1))));
-    if (taken) success(x);
+    const int which = option[0] == '-' ? word_index(known, option + 1) : -1;
+    if (take_option(x, known, which, x.arg(i + 1))) success(x);
     else huh(x, "Invalid parameter", option);
   }
 }
