@@ -41,9 +41,12 @@ set(front_package_dev libfrontpanel-dev)
 set(front_package_tools frontpanel-tools)
 set(front_package_sim frontpanel-sim)
 
-# Debian asks every package for its copyright and changelog. They are
+# Debian asks every package for its copyright and changelog (the latter made
+# from CHANGELOG.md). They are
 # installed only into the packages, not by a plain `cmake --install`.
-configure_file(cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+include(cmake/debian_changelog.cmake)
+front_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_BINARY_DIR}/debian/changelog
+  "${FRONT_DEB_MAINTAINER}")
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.gz
   COMMAND ${FRONT_GZIP} -9nc ${PROJECT_BINARY_DIR}/debian/changelog > ${PROJECT_BINARY_DIR}/debian/changelog.gz
   DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog VERBATIM)
