@@ -124,8 +124,11 @@ the infrared driver on a FIFO, draws the panel and presses its keys, runs key
 scripts and decodes captured frames: for developing and testing programs
 that use libfrontpanel without a box.")
 
+# Each package's synopsis is the first line of its own description: CPackDeb
+# would otherwise put the project's summary above it, the same in every package.
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/cpack_config.cmake
-  CONTENT "set(FRONT_SHARED \"${BUILD_SHARED_LIBS}\")
+  CONTENT "set(CPACK_PACKAGE_DESCRIPTION_SUMMARY \"\")
+set(FRONT_SHARED \"${BUILD_SHARED_LIBS}\")
 set(FRONT_OBJDUMP \"${CMAKE_OBJDUMP}\")
 set(FRONT_LIB_FILES \"$<TARGET_FILE:frontpanel>\")
 set(FRONT_TOOLS_FILES \"$<TARGET_FILE:front_test>\" \"$<TARGET_FILE:front_paneld>\" \"$<TARGET_FILE:front_ctl>\")
