@@ -26,28 +26,37 @@ constexpr ProtocolName kProtocols[] = {
     {"IR_KALVO", 2},
 };
 
-// The ZB31 family is accepted but stands for no board kind yet.
+// One table for what -m accepts and what the usage lists: the list is the
+// one operators know, and it differs (ZB31S is listed, not accepted; ZB31 and
+// ZB52S_S are accepted, not listed). The ZB31 family stands for no board kind yet.
+enum class Model : uint8_t { Accepted = 1, Listed = 2, Both = 3 };
+
 struct ModelName {
   const char *name;
   int stb;
   bool full_startup;
+  Model is;
 };
+
+constexpr bool accepted(const ModelName &m) { return (static_cast<unsigned>(m.is) & 1u) != 0; }
+constexpr bool listed(const ModelName &m) { return (static_cast<unsigned>(m.is) & 2u) != 0; }
 
 constexpr ModelName kModels[] = {
-    {"ZB31", kNoChoice, false},    {"ZB31S_S", kNoChoice, false}, {"ZB31S_P", kNoChoice, false},
-    {"ZB70", 2, false},            {"ZB72K", 1, false},           {"ZB52S_S", 5, false},
-    {"ZB50", 7, true},
-};
-
-// The list is the one operators know; it differs from what -m accepts.
-constexpr const char *kUsage[] = {
-    "front_test -p PROTOCOL -m MODEL",
-    "\t\tPROTOCOL : IR_KALVO,IR_NEC",
-    "\t\tMODEL\t\t: ZB31S, ZB31S_S, ZB31S_P, ZB70, ZB72K, ZB50",
+    {"ZB31", kNoChoice, false, Model::Accepted},  {"ZB31S", kNoChoice, false, Model::Listed},
+    {"ZB31S_S", kNoChoice, false, Model::Both},   {"ZB31S_P", kNoChoice, false, Model::Both},
+    {"ZB70", 2, false, Model::Both},              {"ZB72K", 1, false, Model::Both},
+    {"ZB52S_S", 5, false, Model::Accepted},       {"ZB50", 7, true, Model::Both},
 };
 
 void print_usage() {
-  for (const char *line : kUsage) std::printf("%s\n", line);
+  std::printf("front_test -p PROTOCOL -m MODEL\n\t\tPROTOCOL : IR_KALVO,IR_NEC\n\t\tMODEL\t\t: ");
+  const char *separator = "";
+  for (const ModelName &model : kModels) {
+    if (!listed(model)) continue;
+    std::printf("%s%s", separator, model.name);
+    separator = ", ";
+  }
+  std::printf("\n");
 }
 
 [[noreturn]] void exit_with_usage(int status) {
@@ -68,7 +77,7 @@ bool apply_protocol(const char *name, Options &options) {
 
 bool apply_model(const char *name, Options &options) {
   for (const ModelName &model : kModels) {
-    if (std::strcmp(name, model.name) != 0) continue;
+    if (!accepted(model) || std::strcmp(name, model.name) != 0) continue;
     if (model.stb != kNoChoice) options.stb = model.stb;
     if (model.full_startup) options.skip = kFullStartup;
     return true;

@@ -87,12 +87,25 @@ function(front_command_page name section component)
   front_install_page(${page} ${section} ${component})
 endfunction()
 
+# With a TABLES target, the page's line '.\" key tables' becomes what that
+# program prints with --roff, when the page is built.
 function(front_written_page file component)
   if(FRONT_MAN_PAGES STREQUAL "OFF")
     return()
   endif()
   string(REGEX MATCH "[^.]+$" section ${file})
   set(page ${CMAKE_CURRENT_BINARY_DIR}/${file})
-  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${file}.in ${page} @ONLY)
+  if(ARGC LESS 3)
+    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${file}.in ${page} @ONLY)
+    front_install_page(${page} ${section} ${component})
+    return()
+  endif()
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${file}.in ${page}.base @ONLY)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${ARGV2}> --roff > ${page}.tables
+    COMMAND ${CMAKE_COMMAND} -DBASE=${page}.base -DTABLES=${page}.tables -DPAGE=${page}
+            -P ${PROJECT_SOURCE_DIR}/cmake/insert_key_tables.cmake
+    DEPENDS ${ARGV2} ${page}.base ${PROJECT_SOURCE_DIR}/cmake/insert_key_tables.cmake
+    COMMENT "Manual page ${file} with ${ARGV2}'s tables")
   front_install_page(${page} ${section} ${component})
 endfunction()

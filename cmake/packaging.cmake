@@ -41,9 +41,12 @@ set(front_package_dev libfrontpanel-dev)
 set(front_package_tools frontpanel-tools)
 set(front_package_sim frontpanel-sim)
 
-# Debian asks every package for its copyright and changelog. They are
+# Debian asks every package for its copyright and changelog (the latter made
+# from CHANGELOG.md). They are
 # installed only into the packages, not by a plain `cmake --install`.
-configure_file(cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+include(cmake/debian_changelog.cmake)
+front_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_BINARY_DIR}/debian/changelog
+  "${FRONT_DEB_MAINTAINER}")
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.gz
   COMMAND ${FRONT_GZIP} -9nc ${PROJECT_BINARY_DIR}/debian/changelog > ${PROJECT_BINARY_DIR}/debian/changelog.gz
   DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog VERBATIM)
@@ -121,8 +124,11 @@ the infrared driver on a FIFO, draws the panel and presses its keys, runs key
 scripts and decodes captured frames: for developing and testing programs
 that use libfrontpanel without a box.")
 
+# Each package's synopsis is the first line of its own description: CPackDeb
+# would otherwise put the project's summary above it, the same in every package.
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/cpack_config.cmake
-  CONTENT "set(FRONT_SHARED \"${BUILD_SHARED_LIBS}\")
+  CONTENT "set(CPACK_PACKAGE_DESCRIPTION_SUMMARY \"\")
+set(FRONT_SHARED \"${BUILD_SHARED_LIBS}\")
 set(FRONT_OBJDUMP \"${CMAKE_OBJDUMP}\")
 set(FRONT_LIB_FILES \"$<TARGET_FILE:frontpanel>\")
 set(FRONT_TOOLS_FILES \"$<TARGET_FILE:front_test>\" \"$<TARGET_FILE:front_paneld>\" \"$<TARGET_FILE:front_ctl>\")

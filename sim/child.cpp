@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace sim {
 
@@ -36,6 +38,23 @@ void restore_default_signals() {
   _exit(kExecFailed);
 }
 
+// execvpe searches the PATH of the calling process: the command is found
+// where front_sim's caller would find it, and gets `command_path` for its
+// own children.
+void exec_command(std::vector<char *> &args, const char *command_path) {
+  if (command_path == nullptr) {
+    execvp(args[0], args.data());
+    return;
+  }
+  const std::string entry = std::string("PATH=") + command_path;
+  std::vector<char *> envp;
+  for (char **e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "PATH=", 5) != 0) envp.push_back(*e);
+  envp.push_back(const_cast<char *>(entry.c_str()));
+  envp.push_back(nullptr);
+  execvpe(args[0], args.data(), envp.data());
+}
+
 // The parent's side: an errno if the exec failed, 0 if the command runs.
 int exec_result(int pipe_fd) {
   int error = 0;
@@ -47,8 +66,8 @@ int exec_result(int pipe_fd) {
 }
 }  // namespace
 
-std::unique_ptr<Child> Child::spawn(const std::vector<std::string> &argv, const char *env_name,
-                                    const std::string &env_value, bool console, std::string &error) {
+std::unique_ptr<Child> Child::spawn(const std::vector<std::string> &argv, const Environment &env,
+                                    bool console, std::string &error) {
   std::unique_ptr<Child> c(new Child);
   int console_slave = -1;
   if (console) {
@@ -87,7 +106,13 @@ std::unique_ptr<Child> Child::spawn(const std::vector<std::string> &argv, const 
     // which ends the command itself. If the simulator dies, so does it.
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    setenv(env_name, env_value.c_str(), 1);
+    const char *command_path = nullptr;
+    for (const auto &[name, value] : env) {
+      if (name == "PATH")
+        command_path = value.c_str();
+      else
+        setenv(name.c_str(), value.c_str(), 1);
+    }
     restore_default_signals();
     if (console_slave >= 0) {
       dup2(console_slave, STDOUT_FILENO);
@@ -99,7 +124,7 @@ std::unique_ptr<Child> Child::spawn(const std::vector<std::string> &argv, const 
     std::vector<char *> args;
     for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
-    execvp(args[0], args.data());
+    exec_command(args, command_path);
     report_exec_failure(exec_pipe[1]);
   }
   close(exec_pipe[1]);

@@ -5,17 +5,21 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
 
 class Child {
  public:
-  // Runs argv with `env_name`=`env_value`. With `console`, its standard
-  // output and error go to a pty of their own that the simulator reads;
-  // otherwise it shares the simulator's.
-  static std::unique_ptr<Child> spawn(const std::vector<std::string> &argv, const char *env_name,
-                                      const std::string &env_value, bool console, std::string &error);
+  using Environment = std::vector<std::pair<std::string, std::string>>;
+  // Runs argv with these variables set. argv[0] is looked up in the PATH
+  // front_sim was given, not in a PATH of `env`, which only the command's own
+  // children search. With `console`, its standard output and error go to a
+  // pty of their own that the simulator reads; otherwise it shares the
+  // simulator's.
+  static std::unique_ptr<Child> spawn(const std::vector<std::string> &argv, const Environment &env,
+                                      bool console, std::string &error);
   ~Child();
   Child(const Child &) = delete;
   Child &operator=(const Child &) = delete;

@@ -43,6 +43,10 @@ bool parse_options(int argc, const char *const argv[], Options &o, std::string &
       o.help = true;
       continue;
     }
+    if (arg == "--for-real") {
+      o.for_real = true;
+      continue;
+    }
     auto value = [&](std::string &out) {
       if (i + 1 >= argc) {
         error = "option " + arg + " needs a value";
@@ -143,6 +147,10 @@ std::string help_text() {
       "kinds, the infrared driver) on a pty (or a FIFO), shows what the panel displays\n"
       "and presses its keys. With a COMMAND, runs it with FRONT_SERIAL_DEVICE (or\n"
       "FRONT_IR_DEVICE) naming the device, and ends when it ends, with its exit status.\n"
+      "The command runs as on a PC, not a box: `sh` and `touch` are stand-ins that\n"
+      "only say what the box would run (the standby scripts, say), and the marker\n"
+      "files go to a scratch folder, unless FRONT_MARKER_DIR names one or --for-real\n"
+      "is given. A `sh` or `touch` first in PATH that is not the system's is kept.\n"
       "Without one, prints the device path on the first line and runs until q, Ctrl-C,\n"
       "SIGTERM or a script's quit.\n"
       "\n"
@@ -176,9 +184,13 @@ std::string help_text() {
       "      --decode FILE      decode a capture (raw bytes, or hex text with # comments)\n"
       "                         and exit: one line per frame with its meaning and\n"
       "                         checksum verdict, bytes that start no frame marked junk;\n"
-      "                         exits 0, or 1 if anything was bad\n"
+      "                         exits 0, 1 if anything was bad, 2 if FILE cannot be\n"
+      "                         read or a word of a hex text is no byte\n"
       "      --dir D            for --decode: to-panel (commands from the box, default)\n"
       "                         or from-panel (what the panel sends)\n"
+      "      --for-real         give the command this machine's own sh and touch and\n"
+      "                         leave FRONT_MARKER_DIR alone: the box's scripts run\n"
+      "                         here and the markers land in /tmp when it is unset\n"
       "  -h, --help             this text\n"
       "\n"
       "Script commands (one a line, # starts a comment):\n"

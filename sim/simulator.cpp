@@ -100,7 +100,14 @@ bool Simulator::set_up(std::string &error) {
       board_.title() + ", " + (board_.uses_ir() ? "infrared FIFO " : own ? "pty " : "device ") + endpoint_->path());
 
   if (!options_.command.empty()) {
-    child_ = Child::spawn(options_.command, endpoint_->env_name(), endpoint_->path(), live_, error);
+    Child::Environment env{{endpoint_->env_name(), endpoint_->path()}};
+    if (!options_.for_real) {
+      sandbox_ = Sandbox::make(error);
+      if (!sandbox_) return false;
+      env.insert(env.end(), sandbox_->environment().begin(), sandbox_->environment().end());
+      log("note", {}, sandbox_->describe());
+    }
+    child_ = Child::spawn(options_.command, env, live_, error);
     if (!child_) return false;
     log("child", {}, "started " + options_.command[0] + " (pid " + std::to_string(child_->pid()) + ") with " +
                          endpoint_->env_name() + "=" + endpoint_->path());

@@ -18,6 +18,7 @@
 #include "keyboard.h"
 #include "options.h"
 #include "panel.h"
+#include "sandbox.h"
 #include "script.h"
 #include "view.h"
 
@@ -78,6 +79,7 @@ class Simulator {
   FrameScanner scanner_;
   EventLog log_;
   std::unique_ptr<Endpoint> endpoint_;
+  std::unique_ptr<Sandbox> sandbox_;  // outlives the command
   std::unique_ptr<Child> child_;
   LiveView view_;
   bool live_ = false;

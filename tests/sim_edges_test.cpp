@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -221,4 +222,90 @@ TEST(SimEdges, TheCommandStartsWithDefaultSignals) {
     ++seen;
   }
   EXPECT_EQ(seen, 2) << lines;
+}
+
+namespace {
+
+// front_sim started as a developer starts it by hand: without the marker
+// folder CTest gives every test.
+class NoMarkerDir {
+ public:
+  NoMarkerDir() {
+    if (const char *v = std::getenv("FRONT_MARKER_DIR")) saved_ = v;
+    unsetenv("FRONT_MARKER_DIR");
+  }
+  ~NoMarkerDir() {
+    if (!saved_.empty()) setenv("FRONT_MARKER_DIR", saved_.c_str(), 1);
+  }
+  NoMarkerDir(const NoMarkerDir &) = delete;
+  NoMarkerDir &operator=(const NoMarkerDir &) = delete;
+
+ private:
+  std::string saved_;
+};
+
+struct SafetyCase {
+  const char *name;
+  std::vector<std::string> options;
+  bool stand_ins;  // sh and touch are front_sim's, the markers in its scratch folder
+};
+
+void PrintTo(const SafetyCase &c, std::ostream *os) { *os << c.name; }
+
+class SimOnAPc : public ::testing::TestWithParam<SafetyCase> {};
+
+}  // namespace
+
+// What the command finds when it looks for sh and touch and the markers'
+// folder: front_sim's stand-ins and scratch folder, unless --for-real.
+TEST_P(SimOnAPc, TheCommandGetsStandInsUnlessForReal) {
+  if (FRONT_CROSSCOMPILING) GTEST_SKIP() << "the command is a host shell";
+  const SafetyCase &c = GetParam();
+  Folder folder;
+  NoMarkerDir unset;
+  std::vector<std::string> args = c.options;
+  for (const char *a : {"-b", "8", "--view", "lines", "--", "sh", "-c",
+                        "echo \"sh=$(command -v sh) touch=$(command -v touch) markers=${FRONT_MARKER_DIR-unset}\""})
+    args.emplace_back(a);
+  const Ran r = front_sim(args, folder);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const size_t at = r.out.find("sh=");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  std::istringstream words(r.out.substr(at));
+  std::string sh, touch, markers;
+  words >> sh >> touch >> markers;
+  if (c.stand_ins) {
+    const std::string scratch = sh.substr(3, sh.size() - 3 - std::string("/bin/sh").size());
+    EXPECT_NE(scratch.find("/front_sim."), std::string::npos) << sh;
+    EXPECT_EQ(touch, "touch=" + scratch + "/bin/touch");
+    EXPECT_EQ(markers, "markers=" + scratch + "/markers");
+    EXPECT_FALSE(fs::exists(scratch)) << "the scratch folder outlived front_sim";
+  } else {
+    EXPECT_EQ(sh.find("/front_sim."), std::string::npos) << sh;
+    EXPECT_EQ(touch.find("/front_sim."), std::string::npos) << touch;
+    EXPECT_EQ(markers, "markers=unset");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, SimOnAPc,
+                         ::testing::Values(SafetyCase{"ByDefault", {}, true},
+                                           SafetyCase{"ForReal", {"--for-real"}, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// front_test's power key on kind 7 announces the standby script rather than
+// running this machine's sh on it.
+TEST(SimEdges, ThePowerKeyOnKind7OnlyAnnouncesTheStandbyScript) {
+  if (FRONT_CROSSCOMPILING) GTEST_SKIP() << "front_test runs under the emulator there";
+  Folder folder;
+  NoMarkerDir unset;
+  const std::string script =
+      folder.file("keys.script", "expect \"-VFD TEST-\" 15s\nremote POWER\nwait 1s\nquit\n");
+  const Ran r = front_sim({"-b", "ZB50", "-s", script, "--view", "lines", "--", FRONT_TEST_BINARY, "-p",
+                           "IR_NEC", "-m", "ZB50"},
+                          folder);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("front_sim: the box would run: sh /DISK2/etc/standby.sh\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("/DISK2/etc/standby.sh: "), std::string::npos) << "a real sh ran it:\n" << r.err;
+  EXPECT_NE(r.out.find("note    - | stand-ins for sh, touch"), std::string::npos) << r.out;
 }

@@ -420,7 +420,7 @@ TEST(Options, BadOptionsAreNamed) {
 TEST(Options, HelpDocumentsEveryOptionScriptCommandAndKey) {
   const std::string help = sim::help_text();
   for (const char *word : {"--board", "--model", "--script", "--log", "--capture", "--view", "--identity",
-                           "--devices", "--status-reply", "--gap", "--grace", "--decode", "--dir", "--help",
+                           "--devices", "--status-reply", "--gap", "--grace", "--decode", "--dir", "--for-real", "--help",
                            "wait DURATION", "remote KEY", "front KEY", "remote press KEY", "remote release KEY",
                            "mode sleep|normal|off", "raw HEX", "expect \"TEXT\"", "quit", "Enter", "PgUp",
                            "q or Ctrl-C", "front POWER", "mode report: sleep"})
