@@ -1,8 +1,9 @@
 // One thread, one wait: it sleeps until the panel, a client, the listener or
 // a log pipe has something, or something time-based (a held infrared key, a
 // retry of a line that is down, a folded log count, a script's time limit,
-// the step of a scroller that shows) is due. Each turn takes the panel's keys first, then every client's
-// requests in turn, then writes the one text that shows.
+// the step of a scroller that shows) is due. Each turn takes the panel's keys
+// first, then every client's requests in turn, then writes the one text that
+// shows.
 #include "service/server.h"
 
 #include <errno.h>
