@@ -7,6 +7,7 @@
 
 #include "front_panel.h"
 #include "front_test.h"
+#include "service/decimal.h"
 #include "service/defaults.h"
 
 namespace paneld {
@@ -58,15 +59,9 @@ bool take_model(const char *text, DaemonOptions &o) {
 constexpr int kScriptLimitMax = 3600;
 
 bool take_seconds(const char *text, int &out) {
-  int v = 0;
-  if (text[0] == '\0') return false;
-  for (const char *p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    v = v * 10 + (*p - '0');
-    if (v > kScriptLimitMax) return false;
-  }
-  if (v == 0) return false;
-  out = v;
+  long v = 0;
+  if (!positive_decimal(text, kScriptLimitMax, v)) return false;
+  out = static_cast<int>(v);
   return true;
 }
 

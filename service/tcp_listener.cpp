@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "service/decimal.h"
+
 namespace paneld {
 
 namespace {
@@ -19,13 +21,7 @@ constexpr long kPortMax = 65535;
 
 bool port_of(const char *text, uint16_t &port) {
   long v = 0;
-  if (text[0] == '\0') return false;
-  for (const char *p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    v = v * 10 + (*p - '0');
-    if (v > kPortMax) return false;
-  }
-  if (v == 0) return false;
+  if (!positive_decimal(text, kPortMax, v)) return false;
   port = static_cast<uint16_t>(v);
   return true;
 }
