@@ -94,7 +94,7 @@ TEST(ServiceLoop, PipelinedTextsCoalesceAndOnlyWhatShowsIsWritten) {
 // pid and start, then takes `seconds` before noting its end.
 std::string fake_shell(const TempDir &dir, int seconds) {
   mkdir(dir.file("bin").c_str(), 0755);
-  const std::string sh = dir.file("bin/sh", "#!/bin/bash\necho \"$$ $*\" >>" + dir.file("ran") +
+  const std::string sh = dir.file("bin/sh", "#!/bin/sh\necho \"$$ $*\" >>" + dir.file("ran") +
                                                 "\nsleep " + std::to_string(seconds) + "\necho end >>" +
                                                 dir.file("ran") + "\n");
   chmod(sh.c_str(), 0755);
@@ -214,9 +214,13 @@ TEST(ServiceLoop, TwoServicesStartedAtOnceLeaveOneServing) {
   PtyPeer peer;
   TempDir dir;
   const std::string sock = dir.file("sock");
-  // --group widens the old gap between the stale check and listen.
+  // --group widens the old gap between the stale check and listen (where the
+  // system names groups at all: the emulated box has no /etc/group).
+  const group *own = getgrgid(getgid());
+  const std::vector<std::string> extra =
+      own != nullptr ? std::vector<std::string>{"--group", own->gr_name} : std::vector<std::string>{};
   for (int round = 0; round < 40; ++round) {
-    Alone first(sock, {"--group", "root"}), second(sock, {"--group", "root"});
+    Alone first(sock, extra), second(sock, extra);
     ASSERT_TRUE(wait_for_socket(sock, 20s)) << first.err() << second.err();
     const int first_ended = first.wait(300ms), second_ended = second.wait(300ms);
     ASSERT_TRUE((first_ended == 1) != (second_ended == 1))

@@ -22,6 +22,8 @@ mount -t devpts -o ptmxmode=0666,newinstance devpts /dev/pts
 # hide the test programs when the build tree itself lives under /tmp.
 chmod 1777 /tmp
 export PATH=/usr/bin:/bin:/usr/sbin:/sbin HOME=/tmp
+# The box's loopback: TCP clients of the service (LCDproc's) connect there.
+ip link set lo up 2>/dev/null || ifconfig lo 127.0.0.1 up
 unset FRONT_SERIAL_DEVICE FRONT_IR_DEVICE
 
 echo "guest: up after $(cut -d' ' -f1 /proc/uptime) s"
