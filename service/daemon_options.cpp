@@ -14,10 +14,13 @@ namespace paneld {
 namespace {
 
 constexpr char kShort[] = "p:m:s:g:t:hV";
+// Long options alone: values no short option takes.
+constexpr int kLircdOption = 0x100, kUinputOption = 0x101;
 constexpr option kLong[] = {
     {"protocol", required_argument, nullptr, 'p'}, {"model", required_argument, nullptr, 'm'},
     {"socket", required_argument, nullptr, 's'},   {"group", required_argument, nullptr, 'g'},
     {"script-limit", required_argument, nullptr, 't'},
+    {"lircd", required_argument, nullptr, kLircdOption}, {"uinput", no_argument, nullptr, kUinputOption},
     {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
@@ -89,6 +92,8 @@ DaemonParse parse_daemon_options(int argc, char *argv[], DaemonOptions &o) {
       case 's': o.socket = optarg; break;
       case 'g': o.group = optarg; break;
       case 't': good = take_seconds(optarg, o.script_limit); break;
+      case kLircdOption: o.lircd = optarg; break;
+      case kUinputOption: o.uinput = true; break;
       case 'h': return DaemonParse::Help;
       case 'V': return DaemonParse::Version;
       default: good = false; optarg = nullptr; break;
@@ -126,6 +131,9 @@ void print_daemon_help() {
       "  -g, --group NAME         group that owns the socket (mode 0660)\n"
       "  -t, --script-limit SECS  stop a standby or wake-up script after SECS\n"
       "                           seconds, 1-3600 (default 30)\n"
+      "      --lircd PATH         also serve every key on lircd's socket PATH\n"
+      "                           (irw, irexec, liblirc_client; mode and group as above)\n"
+      "      --uinput             also make the panel an input device (/dev/uinput)\n"
       "  -h, --help               show this help and exit\n"
       "  -V, --version            show the version and exit\n"
       "\n"
@@ -137,7 +145,9 @@ void print_daemon_help() {
       "Environment: FRONT_SERIAL_DEVICE and FRONT_IR_DEVICE name another device to open\n"
       "instead of /dev/ttyS1 or /dev/ir.\n"
       "\n"
-      "Exit status: 0 after SIGTERM, SIGINT or SIGHUP, 1 when the socket cannot be served, 2 on usage.\n",
+      "SIGHUP makes sockets whose file went again and sends lircd's clients the SIGHUP block.\n"
+      "\n"
+      "Exit status: 0 after SIGTERM or SIGINT, 1 when a socket cannot be served, 2 on usage.\n",
       kDefaultSocket);
 }
 

@@ -10,6 +10,8 @@ struct DaemonOptions {
   const char *socket = nullptr;
   const char *group = nullptr;
   int script_limit = 30;  // seconds a standby or wake-up script may run
+  const char *lircd = nullptr;  // lircd's socket to serve, if any
+  bool uinput = false;          // the panel as a kernel input device
 };
 
 enum class DaemonParse { Run, Help, Version, Usage };

@@ -5,12 +5,14 @@
 
 #include "service/daemon_options.h"
 #include "service/defaults.h"
+#include "service/lircd_server.h"
 #include "service/listener.h"
 #include "service/log_fold.h"
 #include "service/panel_line.h"
 #include "service/script_runner.h"
 #include "service/server.h"
 #include "service/signals.h"
+#include "service/uinput_device.h"
 
 namespace {
 
@@ -37,11 +39,18 @@ int main(int argc, char *argv[]) {
   // The socket first: a second service must not touch a panel the first one owns.
   paneld::Listener listener;
   if (!paneld::open_listener(options.socket, options.group, listener)) return 1;
+  if (options.lircd != nullptr && !paneld::open_lircd(options.lircd, options.group)) {
+    paneld::close_listener(options.socket, listener);
+    return 1;
+  }
   paneld::start_folding();
   paneld::take_over_scripts(options.script_limit);
   paneld::open_panel(options);
+  // After the panel's start-up, which builds the key map the device declares.
+  if (options.uinput) paneld::open_uinput();
   std::fprintf(stderr, "front_paneld: serving %s\n", options.socket);
   const int status = paneld::serve(options, listener);
+  paneld::close_uinput();
   paneld::stop_folding(0);
   return status;
 }

@@ -18,10 +18,13 @@
 #include "service/dispatch.h"
 #include "service/display_share.h"
 #include "service/key_line.h"
+#include "service/key_paths.h"
+#include "service/lircd_server.h"
 #include "service/log_fold.h"
 #include "service/panel_line.h"
 #include "service/script_runner.h"
 #include "service/signals.h"
+#include "service/uinput_device.h"
 
 namespace paneld {
 
@@ -32,7 +35,8 @@ constexpr int kLinesPerTurn = 64;
 
 // What each poll slot holds.
 enum Slot : int { kPanelSlot = -1, kListenerSlot = -2, kFoldSlot = -3, kFoldSlotLast = kFoldSlot - kFoldStreams + 1 };
-constexpr size_t kPollMax = 2 + kFoldStreams + kMaxClients;
+constexpr int kLircdSlot = kFoldSlotLast - 1;
+constexpr size_t kPollMax = 2 + kFoldStreams + kMaxClients + kLircdPollMax;
 
 long now_ms() {
   timespec t{};
@@ -45,6 +49,7 @@ void release_claim(int slot) { clear_text(slot, -1); }
 void fan_out(int value) {
   KeyEvent event;
   if (!key_event_of(value, frontpanel_board_facts(finfo.model, finfo.stb), bSetFrontKey, event)) return;
+  route_key(event);
   char line[64];
   const size_t len = format_key_line(event, line);
   if (len == 0) return;
@@ -81,6 +86,13 @@ void gather(PollSet &set, int listen_fd) {
     set.add(c.fd, events, static_cast<int>(i));
   }
   set.add(listen_fd, POLLIN, kListenerSlot);
+  const size_t lircd = lircd_poll(set.fds + set.n, kPollMax - set.n);
+  for (size_t i = 0; i < lircd; ++i) set.slots[set.n++] = kLircdSlot;
+}
+
+void take_keys(short revents, long now) {
+  serve_panel(revents, now, fan_out);
+  route_after_turn();
 }
 
 int earliest(int a, int b) {
@@ -126,10 +138,12 @@ bool handle_ready(const PollSet &set, int listen_fd, long now) {
     if (revents == 0) continue;
     const int slot = set.slots[i];
     if (slot == kPanelSlot) {
-      serve_panel(revents, now, fan_out);
+      take_keys(revents, now);
       panel_served = true;
     } else if (slot == kListenerSlot) {
       accept_client(listen_fd);
+    } else if (slot == kLircdSlot) {
+      lircd_ready(set.fds[i].fd, revents);
     } else if (slot >= 0) {
       receive(slot);
       if (leave_if_done(slot)) release_claim(slot);
@@ -143,6 +157,15 @@ void replay_panel() {
   silence_scripts(true);
   replay_state(panel_state());
   silence_scripts(false);
+}
+
+// lircd's convention: SIGHUP reopens what the service owns and tells
+// lircd's clients.
+void reopen_owned(const DaemonOptions &options, Listener &listener) {
+  hangup_requested = 0;
+  reopen_if_gone(options.socket, options.group, listener);
+  if (options.uinput && !uinput_open()) open_uinput();
+  lircd_hangup();
 }
 
 }  // namespace
@@ -168,10 +191,11 @@ int serve(const DaemonOptions &options, Listener &listener) {
     const int ready = ppoll(set.fds, set.n, ms < 0 ? nullptr : &limit, &during_wait);
     if (ready < 0 && errno != EINTR) break;
     if (stop_requested != 0) break;
+    if (hangup_requested != 0) reopen_owned(options, listener);
     const long now = now_ms();
     const bool panel_served = ready > 0 && handle_ready(set, listener.fd, now);
     // A key held on the infrared path, or events left queued, come back without input.
-    if (!panel_served && panel_wait_fd() >= 0 && panel_timeout(now) == 0) serve_panel(0, now, fan_out);
+    if (!panel_served && panel_wait_fd() >= 0 && panel_timeout(now) == 0) take_keys(0, now);
     reap_scripts(now);
     serve_clients();
     flush_clients(release_claim);
@@ -181,6 +205,7 @@ int serve(const DaemonOptions &options, Listener &listener) {
     drain_folds(now_ms());
   }
   close_clients();
+  close_lircd();
   close_listener(options.socket, listener);
   close_panel();
   return 0;

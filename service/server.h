@@ -6,7 +6,7 @@
 
 namespace paneld {
 
-// Serves until SIGTERM, SIGINT or SIGHUP; the listener is open and the panel
+// Serves until SIGTERM or SIGINT (SIGHUP reopens what it owns); the listener is open and the panel
 // has been tried. Returns the exit status.
 int serve(const DaemonOptions &options, Listener &listener);
 
