@@ -186,7 +186,11 @@ int serve(const DaemonOptions &options, Listener &listener) {
   PollSet set;
   while (stop_requested == 0) {
     gather(set, listener.fd);
-    const int ms = wait_ms(now_ms());
+    const long before = now_ms();
+    const int ms = wait_ms(before);
+    // The library's time-out is a pace (10 ms while an infrared key is held),
+    // not a deadline: it is due once that long was waited.
+    const int panel_ms = panel_wait_fd() >= 0 ? panel_timeout(before) : -1;
     timespec limit{ms / 1000, (ms % 1000) * 1000000L};
     const int ready = ppoll(set.fds, set.n, ms < 0 ? nullptr : &limit, &during_wait);
     if (ready < 0 && errno != EINTR) break;
@@ -195,7 +199,7 @@ int serve(const DaemonOptions &options, Listener &listener) {
     const long now = now_ms();
     const bool panel_served = ready > 0 && handle_ready(set, listener.fd, now);
     // A key held on the infrared path, or events left queued, come back without input.
-    if (!panel_served && panel_wait_fd() >= 0 && panel_timeout(now) == 0) take_keys(0, now);
+    if (!panel_served && panel_wait_fd() >= 0 && panel_ms >= 0 && now - before >= panel_ms) take_keys(0, now);
     reap_scripts(now);
     serve_clients();
     flush_clients(release_claim);
