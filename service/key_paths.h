@@ -7,8 +7,8 @@
 
 namespace paneld {
 
-// One key result of the panel, as key_event_of split it.
-void route_key(const KeyEvent &event);
+// One key result of the panel (`value`), as key_event_of split it.
+void route_key(int value, const KeyEvent &event);
 // After each turn of the panel's keys: a key the line no longer holds goes up.
 void route_after_turn();
 

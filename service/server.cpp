@@ -49,7 +49,7 @@ void release_claim(int slot) { clear_text(slot, -1); }
 void fan_out(int value) {
   KeyEvent event;
   if (!key_event_of(value, frontpanel_board_facts(finfo.model, finfo.stb), bSetFrontKey, event)) return;
-  route_key(event);
+  route_key(value, event);
   char line[64];
   const size_t len = format_key_line(event, line);
   if (len == 0) return;
@@ -101,11 +101,20 @@ int earliest(int a, int b) {
   return a < b ? a : b;
 }
 
+// The library's time-out is a pace (10 ms while an infrared key is held),
+// not a deadline. Its calls are due twice that apart, as MainGetKey's come
+// (each sleeps the pace): a call 11 ms after the key's record would meet the
+// filter's 11 ms quirk and repeat a key pressed once.
+int panel_due_ms(long now) {
+  const int ms = panel_timeout(now);
+  return panel_wait_fd() >= 0 && ms > 0 ? 2 * ms : ms;
+}
+
 // -1 (no time-out) when nothing is due: an idle service sleeps.
 int wait_ms(long now) {
   for (const Client &c : clients())
     if (has_pending(c)) return 0;
-  return earliest(earliest(panel_timeout(now), fold_timeout(now)), script_timeout(now));
+  return earliest(earliest(panel_due_ms(now), fold_timeout(now)), script_timeout(now));
 }
 
 // Each client's requests in turn, starting one further each time, so that
@@ -187,10 +196,8 @@ int serve(const DaemonOptions &options, Listener &listener) {
   while (stop_requested == 0) {
     gather(set, listener.fd);
     const long before = now_ms();
+    const int panel_ms = panel_wait_fd() >= 0 ? panel_due_ms(before) : -1;
     const int ms = wait_ms(before);
-    // The library's time-out is a pace (10 ms while an infrared key is held),
-    // not a deadline: it is due once that long was waited.
-    const int panel_ms = panel_wait_fd() >= 0 ? panel_timeout(before) : -1;
     timespec limit{ms / 1000, (ms % 1000) * 1000000L};
     const int ready = ppoll(set.fds, set.n, ms < 0 ? nullptr : &limit, &during_wait);
     if (ready < 0 && errno != EINTR) break;
@@ -198,7 +205,8 @@ int serve(const DaemonOptions &options, Listener &listener) {
     if (hangup_requested != 0) reopen_owned(options, listener);
     const long now = now_ms();
     const bool panel_served = ready > 0 && handle_ready(set, listener.fd, now);
-    // A key held on the infrared path, or events left queued, come back without input.
+    // A key held on the infrared path, or events left queued, come back
+    // without input, once their time was waited.
     if (!panel_served && panel_wait_fd() >= 0 && panel_ms >= 0 && now - before >= panel_ms) take_keys(0, now);
     reap_scripts(now);
     serve_clients();

@@ -96,6 +96,25 @@ TEST(ServiceLircClients, IrwPrintsARemoteAndAFrontKeyEachPressAt00) {
   EXPECT_EQ(irw.wait(), 0) << "irw ends when the socket closes";
 }
 
+// Kind 7's reports that the box went to sleep or woke read as its power key
+// and have no release: each a new press, never a key held down.
+TEST(ServiceLircClients, EachModeReportIsANewPressOfThePowerKey) {
+  NEED_LIRC_CLIENTS();
+  const std::string script = "expect \"GO\" 30s\nmode sleep\nmode normal\nremote OK\n" + kEndScript;
+  TempDir here;
+  const std::string lircd = here.file("lircd");
+  SimRun run("ZB50", "7", script, {"--lircd", lircd});
+  ASSERT_TRUE(run.ready()) << run.err();
+  Spawned irw(run.dir(), "irw", {"irw", lircd});
+  ASSERT_TRUE(wait_connections(lircd, 1));
+  show(run, "GO");
+  EXPECT_EQ(irw.out(3),
+            "00000000000000f1 00 KEY_POWER REMOTE\n"
+            "00000000000000f1 00 KEY_POWER REMOTE\n"
+            "0000000000000017 00 KEY_OK REMOTE\n");
+  EXPECT_EQ(show_end_text(run), 0) << run.err();
+}
+
 TEST(ServiceLircClients, IrwSeesAHeldKeyCountUpAndTheNextPressStartAt00) {
   NEED_LIRC_CLIENTS();
   // The infrared kinds repeat a held channel key once it was held 500 ms.
