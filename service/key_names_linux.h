@@ -8,9 +8,13 @@
 
 namespace paneld {
 
+// The longest name, KEY_ASPECT_RATIO, and its end. Names are kept in their
+// rows: a pointer in a table costs the box a relocation.
+inline constexpr unsigned kLinuxNameSize = 17;
+
 struct LinuxKey {
-  const char *name;  // "KEY_OK"
   unsigned short number;  // KEY_OK of <linux/input-event-codes.h>
+  char name[kLinuxNameSize];  // "KEY_OK"
 };
 
 // The Linux key of a common key code pressed on the remote or on the panel;

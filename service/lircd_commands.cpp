@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,8 @@ namespace paneld {
 namespace {
 
 constexpr size_t kWordsMax = 4;
+// The longest piece formatted at once: a key's line, a refusal.
+constexpr size_t kPieceMax = 96;
 
 struct Word {
   const char *text = nullptr;
@@ -51,25 +54,28 @@ struct Block {
   size_t size = 0;
   bool fits = true;
 
-  void put(const char *text, size_t n) {
-    if (!fits || n > out.size() - size) {
-      fits = false;
-      return;
-    }
-    std::memcpy(out.data() + size, text, n);
+  // Formatted apart, so that a block may fill `out` to its last byte.
+  [[gnu::format(printf, 2, 3)]] void put(const char *format, ...) {
+    char text[kPieceMax];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof text) fits = false;
+    raw(text, static_cast<size_t>(n));
+  }
+  // Bytes as they are: a client's line may hold anything, a NUL too.
+  void raw(const char *bytes, size_t n) {
+    fits = fits && n <= out.size() - size;
+    if (!fits) return;
+    std::memcpy(out.data() + size, bytes, n);
     size += n;
   }
-  void put(const char *text) { put(text, std::strlen(text)); }
-  void put(const Word &w) { put(w.text, w.size); }
-  void number(size_t n) {
-    char digits[24];
-    const int len = std::snprintf(digits, sizeof digits, "%zu\n", n);
-    put(digits, static_cast<size_t>(len));
-  }
-  void begin(std::span<const char> line, bool success) {
+  // The head, and DATA with its count of lines.
+  void begin(std::span<const char> line, bool success, size_t lines) {
     put("BEGIN\n");
-    put(line.data(), line.size());
-    put(success ? "\nSUCCESS\n" : "\nERROR\n");
+    raw(line.data(), line.size());
+    put("\n%s\nDATA\n%zu\n", success ? "SUCCESS" : "ERROR", lines);
   }
   size_t end() {
     put("END\n");
@@ -78,12 +84,11 @@ struct Block {
 };
 
 size_t fail(Block &b, std::span<const char> line, const char *why, const Word *quoted = nullptr) {
-  b.begin(line, false);
-  b.put("DATA\n1\n");
-  b.put(why);
+  b.begin(line, false, 1);
+  b.put("%s", why);
   if (quoted != nullptr) {
     b.put(": \"");
-    b.put(*quoted);
+    b.raw(quoted->text, quoted->size);
     b.put("\"");
   }
   b.put("\n");
@@ -96,72 +101,80 @@ const LircdRemote *remote_named(std::span<const LircdRemote> remotes, const Word
   return nullptr;
 }
 
-const BoardKey *key_named(const LircdRemote &remote, const Word &name) {
-  for (const BoardKey &k : remote.keys)
-    if (is(name, k.key->name)) return &k;
-  return nullptr;
-}
-
 void put_key(Block &b, const BoardKey &k) {
-  char line[64];
-  const int len = std::snprintf(line, sizeof line, "%016llx %s\n", static_cast<unsigned long long>(k.code), k.key->name);
-  b.put(line, static_cast<size_t>(len));
+  b.put("%016llx %s\n", static_cast<unsigned long long>(k.code), k.key->name);
 }
 
 size_t list(Block &b, std::span<const char> line, const Words &w, std::span<const LircdRemote> remotes) {
   if (w.count == 1) {
-    b.begin(line, true);
-    b.put("DATA\n");
-    b.number(remotes.size());
-    for (const LircdRemote &r : remotes) b.put(r.name), b.put("\n");
+    b.begin(line, true, remotes.size());
+    for (const LircdRemote &r : remotes) b.put("%s\n", r.name);
     return b.end();
   }
   const LircdRemote *remote = remote_named(remotes, w.word[1]);
   if (remote == nullptr) return fail(b, line, "unknown remote", &w.word[1]);
-  if (w.count == 3) {
-    const BoardKey *key = key_named(*remote, w.word[2]);
-    if (key == nullptr) return fail(b, line, "unknown command", &w.word[2]);
-    b.begin(line, true);
-    b.put("DATA\n1\n");
-    put_key(b, *key);
+  if (w.count == 2) {
+    b.begin(line, true, remote->keys.size());
+    for (const BoardKey &k : remote->keys) put_key(b, k);
     return b.end();
   }
-  b.begin(line, true);
-  b.put("DATA\n");
-  b.number(remote->keys.size());
-  for (const BoardKey &k : remote->keys) put_key(b, k);
-  return b.end();
+  for (const BoardKey &k : remote->keys) {
+    if (!is(w.word[2], k.key->name)) continue;
+    b.begin(line, true, 1);
+    put_key(b, k);
+    return b.end();
+  }
+  return fail(b, line, "unknown command", &w.word[2]);
 }
 
 size_t version(Block &b, std::span<const char> line) {
-  b.begin(line, true);
-  b.put("DATA\n1\n");
-  b.put(kLircdVersion);
-  b.put("\n");
+  b.begin(line, true, 1);
+  b.put("%s\n", kLircdVersion);
   return b.end();
 }
 
-enum class Act : unsigned char { Version, List, Refuse };
+enum class Act : unsigned char { Version, List, Send, Transmitters, InputLog, Simulate, DriverOption };
 
+// Names in their rows: a pointer in a table costs the box a relocation.
 struct Directive {
-  const char *name;
+  char name[17];
   Act act;
-  size_t words_max;    // the directive itself included
-  const char *refusal; // Refuse: why
 };
 
 constexpr Directive kDirectives[] = {
-    {"VERSION", Act::Version, 1, nullptr},
-    {"LIST", Act::List, 3, nullptr},
-    {"SEND_ONCE", Act::Refuse, kWordsMax, "hardware does not support sending"},
-    {"SEND_START", Act::Refuse, kWordsMax, "hardware does not support sending"},
-    {"SEND_STOP", Act::Refuse, kWordsMax, "hardware does not support sending"},
-    {"SET_TRANSMITTERS", Act::Refuse, kWordsMax, "hardware does not support multiple transmitters"},
-    // A client must not make the service write files or inject keys.
-    {"SET_INPUTLOG", Act::Refuse, kWordsMax, "input log is not kept"},
-    {"SIMULATE", Act::Refuse, kWordsMax, "SIMULATE command is disabled"},
-    {"DRV_OPTION", Act::Refuse, kWordsMax, "driver takes no options"},
+    {"VERSION", Act::Version},
+    {"LIST", Act::List},
+    {"SEND_ONCE", Act::Send},
+    {"SEND_START", Act::Send},
+    {"SEND_STOP", Act::Send},
+    {"SET_TRANSMITTERS", Act::Transmitters},
+    {"SET_INPUTLOG", Act::InputLog},
+    {"SIMULATE", Act::Simulate},
+    {"DRV_OPTION", Act::DriverOption},
 };
+
+// What lircd says where its driver cannot do it. A client must not make the
+// service write files or inject keys: the input log and SIMULATE are off.
+const char *refusal(Act act) {
+  switch (act) {
+    case Act::Send: return "hardware does not support sending";
+    case Act::Transmitters: return "hardware does not support multiple transmitters";
+    case Act::InputLog: return "input log is not kept";
+    case Act::Simulate: return "SIMULATE command is disabled";
+    case Act::DriverOption: return "driver takes no options";
+    case Act::Version:
+    case Act::List: break;
+  }
+  return "";
+}
+
+size_t act_on(Block &b, std::span<const char> line, const Words &w, Act act, std::span<const LircdRemote> remotes) {
+  switch (act) {
+    case Act::Version: return w.count > 1 ? fail(b, line, "bad send packet") : version(b, line);
+    case Act::List: return w.count > 3 ? fail(b, line, "bad send packet") : list(b, line, w, remotes);
+    default: return fail(b, line, refusal(act));
+  }
+}
 
 }  // namespace
 
@@ -169,13 +182,8 @@ size_t answer_lircd(std::span<const char> line, std::span<const LircdRemote> rem
   Block b{out};
   const Words w = split(line);
   if (w.count == 0) return fail(b, line, "bad send packet");
-  for (const Directive &d : kDirectives) {
-    if (!is(w.word[0], d.name)) continue;
-    if (d.act == Act::Refuse) return fail(b, line, d.refusal);
-    if (w.count > d.words_max) return fail(b, line, "bad send packet");
-    if (d.act == Act::Version) return version(b, line);
-    return list(b, line, w, remotes);
-  }
+  for (const Directive &d : kDirectives)
+    if (is(w.word[0], d.name)) return act_on(b, line, w, d.act, remotes);
   return fail(b, line, "unknown directive", &w.word[0]);
 }
 
