@@ -146,12 +146,14 @@ int lircd_key(int fd, std::string &buffer) {
   }
 }
 
-// What a client not measured in this round received meanwhile.
+// What a client not measured in this round received meanwhile. The service
+// holds back what the client's small socket buffer does not take, so it is
+// read until nothing more comes for a while.
 void drain(int fd, std::string &buffer) {
   buffer.clear();
   char chunk[4096];
-  while (recv(fd, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
-  }
+  for (pollfd p{fd, POLLIN, 0}; poll(&p, 1, 50) > 0;)
+    if (recv(fd, chunk, sizeof chunk, 0) <= 0) return;
 }
 
 // The bare relay, in a process of its own as the service is: each read of
