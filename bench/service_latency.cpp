@@ -4,7 +4,9 @@
 // relay and the service their client's "key ..." line, the two taking turns
 // in rounds. The relay is the floor of any service: a process that waits on
 // the line, reads, and writes one line to a Unix socket, nothing else. Then
-// the service's idle cost with one subscriber.
+// the service's idle cost with one subscriber. The service serves lircd's
+// socket too, and a third kind of round takes a key from an lircd client's
+// line, against the service's own key line in the same run.
 // Usage: service_latency PANELD [PRESSES] [IDLE_SECONDS]
 #include <fcntl.h>
 #include <poll.h>
@@ -122,6 +124,38 @@ int service_key(int fd, std::string &buffer) {
   }
 }
 
+// One lircd line's code ("<code hex> <count> <name> <remote>"); kNoKey after
+// 20 ms without one.
+int lircd_key(int fd, std::string &buffer) {
+  for (;;) {
+    const size_t nl = buffer.find('\n');
+    if (nl != std::string::npos) {
+      std::string line = buffer.substr(0, nl);
+      buffer.erase(0, nl + 1);
+      unsigned long long code;
+      unsigned count;
+      if (std::sscanf(line.c_str(), "%16llx %2x", &code, &count) == 2) return static_cast<int>(code);
+      continue;
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0) return kNoKey;
+    char chunk[512];
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0) return kNoKey;
+    buffer.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+// What a client not measured in this round received meanwhile. The service
+// holds back what the client's small socket buffer does not take, so it is
+// read until nothing more comes for a while.
+void drain(int fd, std::string &buffer) {
+  buffer.clear();
+  char chunk[4096];
+  for (pollfd p{fd, POLLIN, 0}; poll(&p, 1, 50) > 0;)
+    if (recv(fd, chunk, sizeof chunk, 0) <= 0) return;
+}
+
 // The bare relay, in a process of its own as the service is: each read of
 // the line becomes one "key relay CODE" line on the socket, the code looked
 // up as front_test names it.
@@ -196,9 +230,11 @@ int main(int argc, char *argv[]) {
 
   controller.answer_commands();
   const std::string socket_path = "/tmp/service_latency." + std::to_string(getpid()) + ".sock";
+  const std::string lircd_path = "/tmp/service_latency." + std::to_string(getpid()) + ".lircd";
   const pid_t paneld = fork();
   if (paneld == 0) {
-    execl(argv[1], argv[1], "-m", "ZB50", "--socket", socket_path.c_str(), static_cast<char *>(nullptr));
+    execl(argv[1], argv[1], "-m", "ZB50", "--socket", socket_path.c_str(), "--lircd", lircd_path.c_str(),
+          static_cast<char *>(nullptr));
     _exit(127);
   }
   const int fd = connect_to(socket_path);
@@ -208,12 +244,15 @@ int main(int argc, char *argv[]) {
   std::string buffer;
   char ok[8];
   if (read(fd, ok, 3) != 3) return 1;
+  const int lircd_fd = connect_to(lircd_path);
+  if (lircd_fd < 0) return 1;
+  std::string lircd_buffer;
 
   // The relay and the service take turns on the line, the other one stopped,
   // so that a change of the machine's load falls on both alike.
   std::string relay_buffer;
-  std::vector<double> bare, through;
-  int relay_wrong = 0, service_wrong = 0;
+  std::vector<double> bare, through, lircd;
+  int relay_wrong = 0, service_wrong = 0, lircd_wrong = 0;
   for (int round = 0; round < kRounds; ++round) {
     const int count = presses / kRounds + (round < presses % kRounds ? 1 : 0);
     pause_process(paneld);
@@ -222,10 +261,14 @@ int main(int argc, char *argv[]) {
                          relay_wrong));
     pause_process(relay);
     kill(paneld, SIGCONT);
+    drain(fd, buffer);
     append(through, measure(controller.master(), count, [&] { return service_key(fd, buffer); }, service_wrong));
+    drain(lircd_fd, lircd_buffer);
+    append(lircd, measure(controller.master(), count, [&] { return lircd_key(lircd_fd, lircd_buffer); }, lircd_wrong));
   }
   report(out, "bare_relay", bare, relay_wrong);
   report(out, "through_service", through, service_wrong);
+  report(out, "through_lircd", lircd, lircd_wrong);
   kill(relay, SIGKILL);
   waitpid(relay, nullptr, 0);
   close(relay_pair[0]);
@@ -238,8 +281,9 @@ int main(int argc, char *argv[]) {
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
   std::fprintf(out, "service_idle seconds=%d cpu_pct=%.3f\n", idle_s, 100.0 * (c1 - c0) / wall);
   close(fd);
+  close(lircd_fd);
   kill(paneld, SIGTERM);
   int status = 0;
   waitpid(paneld, &status, 0);
-  return service_wrong == 0 && relay_wrong == 0 ? 0 : 1;
+  return service_wrong == 0 && relay_wrong == 0 && lircd_wrong == 0 ? 0 : 1;
 }

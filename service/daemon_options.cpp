@@ -15,10 +15,13 @@ namespace paneld {
 namespace {
 
 constexpr char kShort[] = "p:m:s:g:t:l:hV";
+// Long options alone: values no short option takes.
+constexpr int kLircdOption = 0x100, kUinputOption = 0x101;
 constexpr option kLong[] = {
     {"protocol", required_argument, nullptr, 'p'}, {"model", required_argument, nullptr, 'm'},
     {"socket", required_argument, nullptr, 's'},   {"group", required_argument, nullptr, 'g'},
     {"script-limit", required_argument, nullptr, 't'}, {"lcdproc", required_argument, nullptr, 'l'},
+    {"lircd", required_argument, nullptr, kLircdOption}, {"uinput", no_argument, nullptr, kUinputOption},
     {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
@@ -86,6 +89,8 @@ DaemonParse parse_daemon_options(int argc, char *argv[], DaemonOptions &o) {
       case 'g': o.group = optarg; break;
       case 't': good = take_seconds(optarg, o.script_limit); break;
       case 'l': good = o.lcdproc = parse_tcp_address(optarg, o.lcdproc_address); break;
+      case kLircdOption: o.lircd = optarg; break;
+      case kUinputOption: o.uinput = true; break;
       case 'h': return DaemonParse::Help;
       case 'V': return DaemonParse::Version;
       default: good = false; optarg = nullptr; break;
@@ -126,6 +131,9 @@ void print_daemon_help() {
       "                           seconds, 1-3600 (default 30)\n"
       "  -l, --lcdproc [ADDR:]PORT  serve LCDproc's clients (protocol 0.3) on this\n"
       "                           TCP port, on 127.0.0.1 unless an IPv4 ADDR is named\n"
+      "      --lircd PATH         also serve every key on lircd's socket PATH\n"
+      "                           (irw, irexec, liblirc_client; mode and group as above)\n"
+      "      --uinput             also make the panel an input device (/dev/uinput)\n"
       "  -h, --help               show this help and exit\n"
       "  -V, --version            show the version and exit\n"
       "\n"
@@ -137,7 +145,9 @@ void print_daemon_help() {
       "Environment: FRONT_SERIAL_DEVICE and FRONT_IR_DEVICE name another device to open\n"
       "instead of /dev/ttyS1 or /dev/ir.\n"
       "\n"
-      "Exit status: 0 after SIGTERM, SIGINT or SIGHUP, 1 when the socket cannot be served, 2 on usage.\n",
+      "SIGHUP makes sockets whose file went again and sends lircd's clients the SIGHUP block.\n"
+      "\n"
+      "Exit status: 0 after SIGTERM or SIGINT, 1 when a socket cannot be served, 2 on usage.\n",
       kDefaultSocket);
 }
 

@@ -14,6 +14,8 @@ struct DaemonOptions {
   int script_limit = 30;  // seconds a standby or wake-up script may run
   bool lcdproc = false;   // serve LCDproc's clients too, on lcdproc_address
   TcpAddress lcdproc_address;
+  const char *lircd = nullptr;  // lircd's socket to serve, if any
+  bool uinput = false;          // the panel as a kernel input device
 };
 
 enum class DaemonParse { Run, Help, Version, Usage };

@@ -6,8 +6,9 @@
 
 #include "service/board_display.h"
 #include "service/daemon_options.h"
-#include "service/lcdproc_session.h"
 #include "service/defaults.h"
+#include "service/lcdproc_session.h"
+#include "service/lircd_server.h"
 #include "service/listener.h"
 #include "service/log_fold.h"
 #include "service/panel_line.h"
@@ -15,6 +16,7 @@
 #include "service/server.h"
 #include "service/signals.h"
 #include "service/tcp_listener.h"
+#include "service/uinput_device.h"
 
 namespace {
 
@@ -56,19 +58,24 @@ int main(int argc, char *argv[]) {
   paneld::Listener listener;
   if (!paneld::open_listener(options.socket, options.group, listener)) return 1;
   int lcdproc_fd = -1;
-  if (!open_lcdproc(options, lcdproc_fd)) {
+  if (!open_lcdproc(options, lcdproc_fd) ||
+      (options.lircd != nullptr && !paneld::open_lircd(options.lircd, options.group))) {
+    if (lcdproc_fd >= 0) close(lcdproc_fd);
     paneld::close_listener(options.socket, listener);
     return 1;
   }
   paneld::start_folding();
   paneld::take_over_scripts(options.script_limit);
   paneld::open_panel(options);
+  // After the panel's start-up, which builds the key map the device declares.
+  if (options.uinput) paneld::open_uinput();
   std::fprintf(stderr, "front_paneld: serving %s\n", options.socket);
   if (lcdproc_fd >= 0)
     std::fprintf(stderr, "front_paneld: serving LCDproc's clients on port %u\n",
                  static_cast<unsigned>(options.lcdproc_address.port));
   const int status = paneld::serve(options, listener, lcdproc_fd);
   if (lcdproc_fd >= 0) close(lcdproc_fd);
+  paneld::close_uinput();
   paneld::stop_folding(0);
   return status;
 }

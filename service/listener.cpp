@@ -145,4 +145,11 @@ void close_listener(const char *path, Listener &listener) {
   listener.lock_fd = -1;
 }
 
+bool reopen_if_gone(const char *path, const char *group, Listener &listener) {
+  struct stat st {};
+  if (listener.fd >= 0 && lstat(path, &st) == 0 && st.st_dev == listener.dev && st.st_ino == listener.ino) return true;
+  close_listener(path, listener);
+  return open_listener(path, group, listener);
+}
+
 }  // namespace paneld

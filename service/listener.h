@@ -18,5 +18,8 @@ struct Listener {
 // with a message on standard error. False on failure.
 bool open_listener(const char *path, const char *group, Listener &listener);
 void close_listener(const char *path, Listener &listener);
+// Makes the socket again when its file no longer is ours (removed, replaced
+// by a cleaner of /run); true when the listener is open afterwards.
+bool reopen_if_gone(const char *path, const char *group, Listener &listener);
 
 }  // namespace paneld

@@ -127,7 +127,10 @@ bool panel_up() { return line == Line::Up; }
 
 void serve_panel(short revents, long now_ms, void (*deliver)(int value)) {
   if (line != Line::Up) return;
-  for (int i = 0; i < kKeysPerTurn; ++i) {
+  // The infrared path gives a held key again at every call: one call a turn
+  // keeps it at the library's pace.
+  const int per_turn = infrared() ? 1 : kKeysPerTurn;
+  for (int i = 0; i < per_turn; ++i) {
     const int value = frontpanel_take_key();
     if (value == FRONTPANEL_LINE_FAILED) return hang_up(now_ms);
     if ((value & FRONTPANEL_CODE_MASK) == FRONTPANEL_NO_KEY) break;

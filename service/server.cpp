@@ -19,11 +19,14 @@
 #include "service/dispatch.h"
 #include "service/display_share.h"
 #include "service/key_line.h"
+#include "service/key_paths.h"
 #include "service/lcdproc_session.h"
+#include "service/lircd_server.h"
 #include "service/log_fold.h"
 #include "service/panel_line.h"
 #include "service/script_runner.h"
 #include "service/signals.h"
+#include "service/uinput_device.h"
 
 namespace paneld {
 
@@ -34,10 +37,10 @@ constexpr int kLinesPerTurn = 64;
 
 // What each poll slot holds.
 enum Slot : int {
-  kPanelSlot = -1, kListenerSlot = -2, kLcdprocSlot = -3,
-  kFoldSlot = -4, kFoldSlotLast = kFoldSlot - kFoldStreams + 1
+  kPanelSlot = -1, kListenerSlot = -2, kLcdprocSlot = -3, kLircdSlot = -4,
+  kFoldSlot = -5, kFoldSlotLast = kFoldSlot - kFoldStreams + 1
 };
-constexpr size_t kPollMax = 3 + kFoldStreams + kMaxClients;
+constexpr size_t kPollMax = 3 + kFoldStreams + kMaxClients + kLircdPollMax;
 
 long now_ms() {
   timespec t{};
@@ -53,6 +56,7 @@ void release_claim(int slot) {
 void fan_out(int value) {
   KeyEvent event;
   if (!key_event_of(value, frontpanel_board_facts(finfo.model, finfo.stb), bSetFrontKey, event)) return;
+  route_key(value, event);
   char line[64];
   lcdproc_key(event);
   const size_t len = format_key_line(event, line);
@@ -91,6 +95,13 @@ void gather(PollSet &set, int listen_fd, int lcdproc_fd) {
   }
   set.add(listen_fd, POLLIN, kListenerSlot);
   set.add(lcdproc_fd, POLLIN, kLcdprocSlot);
+  const size_t lircd = lircd_poll(set.fds + set.n, kPollMax - set.n);
+  for (size_t i = 0; i < lircd; ++i) set.slots[set.n++] = kLircdSlot;
+}
+
+void take_keys(short revents, long now) {
+  serve_panel(revents, now, fan_out);
+  route_after_turn();
 }
 
 int earliest(int a, int b) {
@@ -99,11 +110,20 @@ int earliest(int a, int b) {
   return a < b ? a : b;
 }
 
+// The library's time-out is a pace (10 ms while an infrared key is held),
+// not a deadline. Its calls are due twice that apart, as MainGetKey's come
+// (each sleeps the pace): a call 11 ms after the key's record would meet the
+// filter's 11 ms quirk and repeat a key pressed once.
+int panel_due_ms(long now) {
+  const int ms = panel_timeout(now);
+  return panel_wait_fd() >= 0 && ms > 0 ? 2 * ms : ms;
+}
+
 // -1 (no time-out) when nothing is due: an idle service sleeps.
 int wait_ms(long now) {
   for (const Client &c : clients())
     if (has_pending(c)) return 0;
-  return earliest(earliest(earliest(panel_timeout(now), fold_timeout(now)), script_timeout(now)),
+  return earliest(earliest(earliest(panel_due_ms(now), fold_timeout(now)), script_timeout(now)),
                   lcdproc_timeout(now));
 }
 
@@ -142,12 +162,14 @@ bool handle_ready(const PollSet &set, int listen_fd, int lcdproc_fd, long now) {
     if (revents == 0) continue;
     const int slot = set.slots[i];
     if (slot == kPanelSlot) {
-      serve_panel(revents, now, fan_out);
+      take_keys(revents, now);
       panel_served = true;
     } else if (slot == kListenerSlot) {
       accept_client(listen_fd);
     } else if (slot == kLcdprocSlot) {
       accept_client(lcdproc_fd, true);
+    } else if (slot == kLircdSlot) {
+      lircd_ready(set.fds[i].fd, revents);
     } else if (slot >= 0) {
       receive(slot);
       if (leave_if_done(slot)) release_claim(slot);
@@ -161,6 +183,15 @@ void replay_panel() {
   silence_scripts(true);
   replay_state(panel_state());
   silence_scripts(false);
+}
+
+// lircd's convention: SIGHUP reopens what the service owns and tells
+// lircd's clients.
+void reopen_owned(const DaemonOptions &options, Listener &listener) {
+  hangup_requested = 0;
+  reopen_if_gone(options.socket, options.group, listener);
+  if (options.uinput && !uinput_open()) open_uinput();
+  lircd_hangup();
 }
 
 }  // namespace
@@ -181,15 +212,19 @@ int serve(const DaemonOptions &options, Listener &listener, int lcdproc_fd) {
   PollSet set;
   while (stop_requested == 0) {
     gather(set, listener.fd, lcdproc_fd);
-    const int ms = wait_ms(now_ms());
+    const long before = now_ms();
+    const int panel_ms = panel_wait_fd() >= 0 ? panel_due_ms(before) : -1;
+    const int ms = wait_ms(before);
     timespec limit{ms / 1000, (ms % 1000) * 1000000L};
     const int ready = ppoll(set.fds, set.n, ms < 0 ? nullptr : &limit, &during_wait);
     if (ready < 0 && errno != EINTR) break;
     if (stop_requested != 0) break;
+    if (hangup_requested != 0) reopen_owned(options, listener);
     const long now = now_ms();
     const bool panel_served = ready > 0 && handle_ready(set, listener.fd, lcdproc_fd, now);
-    // A key held on the infrared path, or events left queued, come back without input.
-    if (!panel_served && panel_wait_fd() >= 0 && panel_timeout(now) == 0) serve_panel(0, now, fan_out);
+    // A key held on the infrared path, or events left queued, come back
+    // without input, once their time was waited.
+    if (!panel_served && panel_wait_fd() >= 0 && panel_ms >= 0 && now - before >= panel_ms) take_keys(0, now);
     reap_scripts(now);
     serve_clients();
     flush_clients(release_claim);
@@ -200,6 +235,7 @@ int serve(const DaemonOptions &options, Listener &listener, int lcdproc_fd) {
     drain_folds(now_ms());
   }
   close_clients();
+  close_lircd();
   close_listener(options.socket, listener);
   close_panel();
   return 0;

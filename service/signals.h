@@ -1,4 +1,5 @@
-// How front_paneld is stopped: SIGTERM, SIGINT and SIGHUP end the loop.
+// How front_paneld is stopped (SIGTERM, SIGINT) and told to reopen what it
+// owns (SIGHUP, as lircd is).
 #pragma once
 
 #include <signal.h>
@@ -6,6 +7,7 @@
 namespace paneld {
 
 extern volatile sig_atomic_t stop_requested;
+extern volatile sig_atomic_t hangup_requested;
 void install_stop_handlers();
 
 }  // namespace paneld

@@ -1,0 +1,28 @@
+// lircd's socket protocol, as Debian's irw, irexec and irsend speak it: the
+// reply block to each command and the line of each key.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "service/key_names_linux.h"
+
+namespace paneld {
+
+// The version lircd's clients are told: the protocol we follow is its.
+inline constexpr char kLircdVersion[] = "0.10.1";
+inline constexpr char kLircdSighup[] = "BEGIN\nSIGHUP\nEND\n";
+
+struct LircdRemote {
+  const char *name;
+  std::span<const BoardKey> keys;
+};
+
+// Writes the reply block to one command line (as the client wrote it, without
+// its newline); returns its length, 0 when it does not fit `out`.
+size_t answer_lircd(std::span<const char> line, std::span<const LircdRemote> remotes, std::span<char> out);
+// "<code, 16 hex digits> <count, 2 hex digits> <button> <remote>\n"; its
+// length, 0 when it does not fit.
+size_t format_lircd_key(int code, int count, const char *button, const char *remote, std::span<char> out);
+
+}  // namespace paneld
