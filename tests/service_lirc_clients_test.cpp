@@ -78,54 +78,57 @@ class Spawned {
   pid_t pid_ = -1;
 };
 
-TEST(ServiceLircClients, IrwPrintsARemoteAndAFrontKeyEachPressAt00) {
-  NEED_LIRC_CLIENTS();
-  const std::string script = "expect \"GO\" 30s\nremote OK\nfront MENU\nremote OK\n" + kEndScript;
+// front_paneld with its lircd socket, on front_sim playing `script`.
+struct LircRun {
+  LircRun(const char *board, const char *kind, const std::string &script, std::vector<std::string> wrapper = {})
+      : lircd(here.file("lircd")), run(board, kind, script, {"--lircd", lircd}, std::move(wrapper)) {}
   TempDir here;
-  const std::string lircd = here.file("lircd");
-  SimRun run("ZB50", "7", script, {"--lircd", lircd});
-  ASSERT_TRUE(run.ready()) << run.err();
-  Spawned irw(run.dir(), "irw", {"irw", lircd});
-  ASSERT_TRUE(wait_connections(lircd, 1));
-  show(run, "GO");
-  EXPECT_EQ(irw.out(3),
-            "0000000000000017 00 KEY_OK REMOTE\n"
-            "0000000000000044 00 KEY_MENU FRONT\n"
-            "0000000000000017 00 KEY_OK REMOTE\n");
-  EXPECT_EQ(show_end_text(run), 0) << run.err();
+  const std::string lircd;
+  SimRun run;
+};
+
+// Keys pressed on kind 7 once the service shows "GO", and what irw prints.
+struct IrwCase {
+  const char *what, *keys, *lines;
+};
+
+class IrwPrints : public testing::TestWithParam<IrwCase> {};
+
+TEST_P(IrwPrints, EachPressAt00) {
+  NEED_LIRC_CLIENTS();
+  const IrwCase &c = GetParam();
+  LircRun r("ZB50", "7", std::string("expect \"GO\" 30s\n") + c.keys + kEndScript);
+  ASSERT_TRUE(r.run.ready()) << r.run.err();
+  Spawned irw(r.run.dir(), "irw", {"irw", r.lircd});
+  ASSERT_TRUE(wait_connections(r.lircd, 1));
+  show(r.run, "GO");
+  EXPECT_EQ(irw.out(3), c.lines);
+  EXPECT_EQ(show_end_text(r.run), 0) << r.run.err();
   EXPECT_EQ(irw.wait(), 0) << "irw ends when the socket closes";
 }
 
 // Kind 7's reports that the box went to sleep or woke read as its power key
 // and have no release: each a new press, never a key held down.
-TEST(ServiceLircClients, EachModeReportIsANewPressOfThePowerKey) {
-  NEED_LIRC_CLIENTS();
-  const std::string script = "expect \"GO\" 30s\nmode sleep\nmode normal\nremote OK\n" + kEndScript;
-  TempDir here;
-  const std::string lircd = here.file("lircd");
-  SimRun run("ZB50", "7", script, {"--lircd", lircd});
-  ASSERT_TRUE(run.ready()) << run.err();
-  Spawned irw(run.dir(), "irw", {"irw", lircd});
-  ASSERT_TRUE(wait_connections(lircd, 1));
-  show(run, "GO");
-  EXPECT_EQ(irw.out(3),
-            "00000000000000f1 00 KEY_POWER REMOTE\n"
-            "00000000000000f1 00 KEY_POWER REMOTE\n"
-            "0000000000000017 00 KEY_OK REMOTE\n");
-  EXPECT_EQ(show_end_text(run), 0) << run.err();
-}
+INSTANTIATE_TEST_SUITE_P(
+    Keys, IrwPrints,
+    testing::Values(IrwCase{"RemoteAndFront", "remote OK\nfront MENU\nremote OK\n",
+                            "0000000000000017 00 KEY_OK REMOTE\n"
+                            "0000000000000044 00 KEY_MENU FRONT\n"
+                            "0000000000000017 00 KEY_OK REMOTE\n"},
+                    IrwCase{"ModeReportsAsPowerPresses", "mode sleep\nmode normal\nremote OK\n",
+                            "00000000000000f1 00 KEY_POWER REMOTE\n"
+                            "00000000000000f1 00 KEY_POWER REMOTE\n"
+                            "0000000000000017 00 KEY_OK REMOTE\n"}),
+    [](const testing::TestParamInfo<IrwCase> &info) { return std::string(info.param.what); });
 
 TEST(ServiceLircClients, IrwSeesAHeldKeyCountUpAndTheNextPressStartAt00) {
   NEED_LIRC_CLIENTS();
   // The infrared kinds repeat a held channel key once it was held 500 ms.
-  const std::string script = "wait 3s\nremote CH_UP 900ms\nremote CH_UP\nwait 1s\nquit\n";
-  TempDir here;
-  const std::string lircd = here.file("lircd");
-  SimRun run("ZB52S_S", "5", script, {"--lircd", lircd});
-  ASSERT_TRUE(run.ready()) << run.err();
-  Spawned irw(run.dir(), "irw", {"irw", lircd});
-  ASSERT_TRUE(wait_connections(lircd, 1));
-  EXPECT_EQ(run.finish(), 0) << run.err();
+  LircRun r("ZB52S_S", "5", "wait 3s\nremote CH_UP 900ms\nremote CH_UP\nwait 1s\nquit\n");
+  ASSERT_TRUE(r.run.ready()) << r.run.err();
+  Spawned irw(r.run.dir(), "irw", {"irw", r.lircd});
+  ASSERT_TRUE(wait_connections(r.lircd, 1));
+  EXPECT_EQ(r.run.finish(), 0) << r.run.err();
   irw.wait();
   // Each press a run of counts from 00 up: 00 01 02 ... for the held one.
   std::istringstream lines(irw.out());
@@ -144,27 +147,25 @@ TEST(ServiceLircClients, IrwSeesAHeldKeyCountUpAndTheNextPressStartAt00) {
 
 TEST(ServiceLircClients, IrexecRunsItsCommandOncePerPress) {
   NEED_LIRC_CLIENTS();
-  const std::string script = "expect \"GO\" 30s\nremote OK\nremote OK\n" + kEndScript;
-  TempDir here;
-  const std::string lircd = here.file("lircd"), ran = here.file("ran");
-  const std::string lircrc = here.file("lircrc", "begin\n  prog = irexec\n  remote = REMOTE\n  button = KEY_OK\n"
-                                                 "  config = echo pressed >> " + ran + "\nend\n");
-  SimRun run("ZB50", "7", script, {"--lircd", lircd});
-  ASSERT_TRUE(run.ready()) << run.err();
-  Spawned irexec(run.dir(), "irexec", {"env", "LIRC_SOCKET_PATH=" + lircd, "irexec", lircrc});
-  ASSERT_TRUE(wait_connections(lircd, 1));
-  show(run, "GO");
+  LircRun r("ZB50", "7", "expect \"GO\" 30s\nremote OK\nremote OK\n" + kEndScript);
+  ASSERT_TRUE(r.run.ready()) << r.run.err();
+  const std::string ran = r.here.file("ran");
+  const std::string lircrc = r.here.file("lircrc", "begin\n  prog = irexec\n  remote = REMOTE\n  button = KEY_OK\n"
+                                                   "  config = echo pressed >> " + ran + "\nend\n");
+  Spawned irexec(r.run.dir(), "irexec", {"env", "LIRC_SOCKET_PATH=" + r.lircd, "irexec", lircrc});
+  ASSERT_TRUE(wait_connections(r.lircd, 1));
+  show(r.run, "GO");
   EXPECT_EQ(wait_lines(ran, 2), "pressed\npressed\n");
-  EXPECT_EQ(show_end_text(run), 0) << run.err();
+  EXPECT_EQ(show_end_text(r.run), 0) << r.run.err();
   irexec.wait();
   EXPECT_EQ(read_file(ran), "pressed\npressed\n");
 }
 
 TEST(ServiceLircClients, IrsendVersionAndListSucceed) {
   NEED_LIRC_CLIENTS();
-  TempDir here;
-  const std::string lircd = here.file("lircd");
-  SimRun run("ZB50", "7", kEndScript, {"--lircd", lircd});
+  LircRun r("ZB50", "7", kEndScript);
+  SimRun &run = r.run;
+  const std::string &lircd = r.lircd;
   ASSERT_TRUE(run.ready()) << run.err();
   struct Call {
     std::vector<std::string> args;
@@ -190,10 +191,10 @@ TEST(ServiceLircClients, IrsendVersionAndListSucceed) {
 TEST(ServiceLircClients, ANewIrwSeesKeysAfterTheServiceRestarts) {
   NEED_LIRC_CLIENTS();
   const std::string script = "expect \"ONE\" 30s\nremote OK\nexpect \"TWO\" 60s\nremote MENU\n" + kEndScript;
-  TempDir here;
-  const std::string lircd = here.file("lircd");
   // The first service is stopped by the test; the second takes the same panel.
-  SimRun run("ZB50", "7", script, {"--lircd", lircd}, {"sh", "-c", "\"$@\"; exec \"$@\"", "sh"});
+  LircRun r("ZB50", "7", script, {"sh", "-c", "\"$@\"; exec \"$@\"", "sh"});
+  SimRun &run = r.run;
+  const std::string &lircd = r.lircd;
   ASSERT_TRUE(run.ready()) << run.err();
   {
     Spawned irw(run.dir(), "irw1", {"irw", lircd});
@@ -214,10 +215,9 @@ TEST(ServiceLircClients, ANewIrwSeesKeysAfterTheServiceRestarts) {
 
 TEST(ServiceLircClients, SighupLeavesTheServiceUpAndIrwPrintsTheSighupBlock) {
   NEED_LIRC_CLIENTS();
-  const std::string script = "expect \"GO\" 30s\nremote OK\n" + kEndScript;
-  TempDir here;
-  const std::string lircd = here.file("lircd");
-  SimRun run("ZB50", "7", script, {"--lircd", lircd});
+  LircRun r("ZB50", "7", "expect \"GO\" 30s\nremote OK\n" + kEndScript);
+  SimRun &run = r.run;
+  const std::string &lircd = r.lircd;
   ASSERT_TRUE(run.ready()) << run.err();
   Spawned irw(run.dir(), "irw", {"irw", lircd});
   ASSERT_TRUE(wait_connections(lircd, 1));
