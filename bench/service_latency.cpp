@@ -103,16 +103,16 @@ int connect_to(const std::string &path) {
   return -1;
 }
 
-// One "key NAME CODE ..." line's CODE; kNoKey after 20 ms without one.
-int service_key(int fd, std::string &buffer) {
+// The code of the next line `code_of` reads one in; kNoKey after 20 ms
+// without one.
+int next_code(int fd, std::string &buffer, bool (*code_of)(const char *line, int &code)) {
   for (;;) {
     const size_t nl = buffer.find('\n');
     if (nl != std::string::npos) {
       std::string line = buffer.substr(0, nl);
       buffer.erase(0, nl + 1);
-      char name[32];
       int code;
-      if (std::sscanf(line.c_str(), "key %31s %d", name, &code) == 2) return code;
+      if (code_of(line.c_str(), code)) return code;
       continue;
     }
     pollfd p{fd, POLLIN, 0};
@@ -124,27 +124,23 @@ int service_key(int fd, std::string &buffer) {
   }
 }
 
-// One lircd line's code ("<code hex> <count> <name> <remote>"); kNoKey after
-// 20 ms without one.
-int lircd_key(int fd, std::string &buffer) {
-  for (;;) {
-    const size_t nl = buffer.find('\n');
-    if (nl != std::string::npos) {
-      std::string line = buffer.substr(0, nl);
-      buffer.erase(0, nl + 1);
-      unsigned long long code;
-      unsigned count;
-      if (std::sscanf(line.c_str(), "%16llx %2x", &code, &count) == 2) return static_cast<int>(code);
-      continue;
-    }
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 20) <= 0) return kNoKey;
-    char chunk[512];
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n <= 0) return kNoKey;
-    buffer.append(chunk, static_cast<size_t>(n));
-  }
+// "key NAME CODE ...": CODE.
+bool key_line_code(const char *line, int &code) {
+  char name[32];
+  return std::sscanf(line, "key %31s %d", name, &code) == 2;
 }
+
+// lircd's "<code hex> <count> <name> <remote>": the code.
+bool lircd_line_code(const char *line, int &code) {
+  unsigned long long hex;
+  unsigned count;
+  if (std::sscanf(line, "%16llx %2x", &hex, &count) != 2) return false;
+  code = static_cast<int>(hex);
+  return true;
+}
+
+int service_key(int fd, std::string &buffer) { return next_code(fd, buffer, key_line_code); }
+int lircd_key(int fd, std::string &buffer) { return next_code(fd, buffer, lircd_line_code); }
 
 // What a client not measured in this round received meanwhile. The service
 // holds back what the client's small socket buffer does not take, so it is
