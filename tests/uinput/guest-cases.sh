@@ -5,7 +5,9 @@
 # Each board's script in this folder says what the readers must see:
 #   #keys: KEY_...      the keys the device declares, exactly (any order)
 #   #event: KEY_OK 1    the key events, in order (1 press, 2 repeat, 0 release)
-#   #lircd: KEY_OK 1    the same for lircd-uinput's device
+#   #lircd: KEY_OK 1    presses and releases on lircd-uinput's device: its
+#                       repeats are the kernel's own, timed by its release
+#                       time-out, so they are left out
 # Prints "uinput-test: ok CASE" or "uinput-test: FAIL CASE: WHY" a case, then
 # "uinput-test: done PASSED FAILED".
 #
@@ -80,14 +82,17 @@ run_board() { # BOARD KIND
   fi
   read_device "$name" "$work/panel.ev"
   panel=$!
+  # -a: lircd-uinput's own releases, LIRC's way for lines without them.
   lircd-uinput -a -O /dev/null -L "$work/lircd-uinput.log" "$work/lircd" &
   bridge=$!
-  wait_until event_node lircd-uinput && read_device lircd-uinput "$work/lircd.ev"
-  lirc=$!
+  lirc=""
+  if wait_until event_node lircd-uinput && read_device lircd-uinput "$work/lircd.ev"; then
+    lirc=$!
+  fi
   "$build/service/front_ctl" -s "$work/sock" text GO >/dev/null
   wait "$sim" || fail "$board: front_sim's script" "exit $?: $(cat "$work/sim.log" "$work/sim.err")"
-  kill -INT "$panel" "$lirc" "$bridge" 2>/dev/null
-  wait "$panel" "$lirc" "$bridge" 2>/dev/null
+  kill -INT "$panel" $lirc "$bridge" 2>/dev/null
+  wait "$panel" $lirc "$bridge" 2>/dev/null
 
   tagged keys "$script" | tr ' ' '\n' | sed '/^$/d' | sort >"$work/keys.want"
   declared_keys "$work/panel.ev" >"$work/keys.seen"
@@ -96,7 +101,7 @@ run_board() { # BOARD KIND
   key_events "$work/panel.ev" >"$work/events.seen"
   check "$board: evtest sees the keys pressed on front_sim" "$work/events.want" "$work/events.seen"
   tagged lircd "$script" >"$work/lircd.want"
-  key_events "$work/lircd.ev" >"$work/lircd.seen"
+  key_events "$work/lircd.ev" 2>/dev/null | grep -v ' 2$' >"$work/lircd.seen"
   check "$board: lircd-uinput on our lircd socket gives the same keys" "$work/lircd.want" "$work/lircd.seen"
 }
 
