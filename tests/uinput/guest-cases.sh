@@ -67,8 +67,8 @@ check() { # CASE WANTED SEEN
   fi
 }
 
-run_board() { # BOARD KIND
-  board=$1 kind=$2 work=/tmp/$1 script=$here/$(echo "$1" | tr 'A-Z' 'a-z').script
+run_board() { # BOARD KIND SCRIPT
+  board=$1 kind=$2 work=/tmp/$1 script=$here/$3
   name="Front panel kind $kind"
   mkdir -p "$work"
   "$build/sim/front_sim" -b "$board" --view lines -l "$work/sim.log" -s "$script" --grace 500 -- \
@@ -105,6 +105,6 @@ run_board() { # BOARD KIND
   check "$board: lircd-uinput on our lircd socket gives the same keys" "$work/lircd.want" "$work/lircd.seen"
 }
 
-run_board ZB50 7
-run_board ZB70 2
+run_board ZB50 7 zb50.script
+run_board ZB70 2 zb70.script
 echo "uinput-test: done $passed $failed"
