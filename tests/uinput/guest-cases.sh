@@ -11,7 +11,10 @@
 # Prints "uinput-test: ok CASE" or "uinput-test: FAIL CASE: WHY" a case, then
 # "uinput-test: done PASSED FAILED".
 #
-# Usage: guest-cases.sh SOURCE-DIR BUILD-DIR
+# With "bench", bench/uinput_latency runs in place of the cases, its lines
+# prefixed "uinput-bench: ".
+#
+# Usage: guest-cases.sh SOURCE-DIR BUILD-DIR [bench]
 
 here=$1/tests/uinput
 build=$2
@@ -105,6 +108,15 @@ run_board() { # BOARD KIND SCRIPT
   check "$board: lircd-uinput on our lircd socket gives the same keys" "$work/lircd.want" "$work/lircd.seen"
 }
 
-run_board ZB50 7 zb50.script
-run_board ZB70 2 zb70.script
+if [ "${3:-}" = bench ]; then
+  if "$build/bench/uinput_latency" "$build/service/front_paneld" >/tmp/bench.out 2>/tmp/bench.err; then
+    ok "bench"
+  else
+    fail "bench" "exit $?: $(cat /tmp/bench.err)"
+  fi
+  sed 's/^/uinput-bench: /' /tmp/bench.out
+else
+  run_board ZB50 7 zb50.script
+  run_board ZB70 2 zb70.script
+fi
 echo "uinput-test: done $passed $failed"

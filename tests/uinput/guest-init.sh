@@ -2,7 +2,8 @@
 # /init of the amd64 guest (busybox sh): loads uinput and the 9p chain, mounts
 # the host's root read-only with the guest's own /dev, /proc, /sys, /tmp and
 # /run over it, runs the cases there with the host's programs, and powers off.
-# /cases holds the source and build folders, a line each.
+# /cases holds the source and build folders, a line each, and "bench" for
+# the benchmark in place of the cases.
 
 /bin/busybox mkdir -p /proc /sys /dev /host
 /bin/busybox --install -s /bin
@@ -22,9 +23,9 @@ if mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=262144 host /host; then
   mount -t tmpfs -o mode=1777 tmpfs /host/tmp
   mount -t tmpfs -o mode=755 tmpfs /host/run
   echo "guest: up after $(cut -d' ' -f1 /proc/uptime) s"
-  { read -r source; read -r build; } </cases
+  { read -r source; read -r build; read -r bench; } </cases
   chroot /host /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/tmp \
-    /bin/sh "$source/tests/uinput/guest-cases.sh" "$source" "$build"
+    /bin/sh "$source/tests/uinput/guest-cases.sh" "$source" "$build" $bench
 else
   echo "uinput-test: FAIL guest: the host's root did not mount"
 fi
