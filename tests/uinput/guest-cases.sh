@@ -5,6 +5,8 @@
 # Each board's script in this folder says what the readers must see:
 #   #keys: KEY_...      the keys the device declares, exactly (any order)
 #   #event: KEY_OK 1    the key events, in order (1 press, 2 repeat, 0 release)
+#   #hangup             SIGHUP to front_paneld once the readers are on: the
+#                       device stays the one they read
 #   #lircd: KEY_OK 1    presses and releases on lircd-uinput's device: its
 #                       repeats are the kernel's own, timed by its release
 #                       time-out, so they are left out
@@ -70,6 +72,19 @@ check() { # CASE WANTED SEEN
   fi
 }
 
+# lircd's convention: the service reopens what it owns; a device it has is
+# kept, so its readers go on reading it.
+hang_up() { # BOARD NAME
+  kill -HUP "$(pidof front_paneld)"
+  "$build/service/front_ctl" -s "$work/sock" state >/dev/null
+  count=$(grep -lx "$2" /sys/class/input/event*/device/name | wc -l)
+  if [ "$count" = 1 ]; then
+    ok "$1: SIGHUP keeps the one device"
+  else
+    fail "$1: SIGHUP keeps the one device" "$count devices named \"$2\""
+  fi
+}
+
 run_board() { # BOARD KIND SCRIPT
   board=$1 kind=$2 work=/tmp/$1 script=$here/$3
   name="Front panel kind $kind"
@@ -92,6 +107,7 @@ run_board() { # BOARD KIND SCRIPT
   if wait_until event_node lircd-uinput && read_device lircd-uinput "$work/lircd.ev"; then
     lirc=$!
   fi
+  grep -q '^#hangup' "$script" && hang_up "$board" "$name"
   "$build/service/front_ctl" -s "$work/sock" text GO >/dev/null
   wait "$sim" || fail "$board: front_sim's script" "exit $?: $(cat "$work/sim.log" "$work/sim.err")"
   kill -INT "$panel" $lirc "$bridge" 2>/dev/null
