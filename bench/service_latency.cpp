@@ -28,18 +28,16 @@
 #include <thread>
 #include <vector>
 
+#include "bench/key_rounds.h"
 #include "bench/pty_controller.h"
 #include "front_panel.h"
 #include "front_test.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
-constexpr int kNoKey = 254;
 constexpr int kCodes = 0x38;
-constexpr int kMaxDelayUs = 20000;
-constexpr double kWireMs = 5 * 11 * 1000.0 / 9600;
 
 // Raw codes 0 to 0x37 in turn, skipping the two whose name is "NONE" (254).
 uint8_t raw_for(int i) {
@@ -48,87 +46,7 @@ uint8_t raw_for(int i) {
   return static_cast<uint8_t>(raw);
 }
 
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
-}
-
-// Presses key i at a random moment, waits until `poll` returns its expected code.
-template <typename Poll>
-std::vector<double> measure(int master, int presses, Poll poll, int &wrong) {
-  std::atomic<int> wanted{-1};
-  std::vector<Clock::time_point> sent(static_cast<size_t>(presses));
-  std::thread player([&] {
-    std::mt19937 random(12345);
-    std::uniform_int_distribution<int> delay(0, kMaxDelayUs);
-    for (int i = 0; i < presses; ++i) {
-      while (wanted.load() != i) std::this_thread::sleep_for(std::chrono::microseconds(200));
-      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-      const bench::Bytes frame = bench::key_frame(raw_for(i));
-      sent[static_cast<size_t>(i)] = Clock::now();
-      if (write(master, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) std::perror("write");
-    }
-  });
-  std::vector<double> us;
-  for (int i = 0; i < presses; ++i) {
-    wanted.store(i);
-    int key;
-    while ((key = poll()) == kNoKey) {
-    }
-    const auto got = Clock::now();
-    if (key != key_names[raw_for(i)].code) ++wrong;
-    us.push_back(std::chrono::duration<double, std::micro>(got - sent[static_cast<size_t>(i)]).count());
-  }
-  player.join();
-  return us;
-}
-
-void report(FILE *out, const char *name, const std::vector<double> &us, int wrong) {
-  std::fprintf(out, "%s presses=%zu wrong=%d median_us=%.1f p99_us=%.1f max_us=%.1f wire_ms=%.2f\n", name,
-               us.size(), wrong, percentile(us, 0.5), percentile(us, 0.99), *std::max_element(us.begin(), us.end()),
-               kWireMs);
-  std::fflush(out);
-}
-
-int connect_to(const std::string &path) {
-  for (int tries = 0; tries < 500; ++tries) {
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) return fd;
-    close(fd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return -1;
-}
-
-// The code of the next line `code_of` reads one in; kNoKey after 20 ms
-// without one.
-int next_code(int fd, std::string &buffer, bool (*code_of)(const char *line, int &code)) {
-  for (;;) {
-    const size_t nl = buffer.find('\n');
-    if (nl != std::string::npos) {
-      std::string line = buffer.substr(0, nl);
-      buffer.erase(0, nl + 1);
-      int code;
-      if (code_of(line.c_str(), code)) return code;
-      continue;
-    }
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 20) <= 0) return kNoKey;
-    char chunk[512];
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n <= 0) return kNoKey;
-    buffer.append(chunk, static_cast<size_t>(n));
-  }
-}
-
-// "key NAME CODE ...": CODE.
-bool key_line_code(const char *line, int &code) {
-  char name[32];
-  return std::sscanf(line, "key %31s %d", name, &code) == 2;
-}
+int code_for(int i) { return key_names[raw_for(i)].code; }
 
 // lircd's "<code hex> <count> <name> <remote>": the code.
 bool lircd_line_code(const char *line, int &code) {
@@ -139,18 +57,7 @@ bool lircd_line_code(const char *line, int &code) {
   return true;
 }
 
-int service_key(int fd, std::string &buffer) { return next_code(fd, buffer, key_line_code); }
 int lircd_key(int fd, std::string &buffer) { return next_code(fd, buffer, lircd_line_code); }
-
-// What a client not measured in this round received meanwhile. The service
-// holds back what the client's small socket buffer does not take, so it is
-// read until nothing more comes for a while.
-void drain(int fd, std::string &buffer) {
-  buffer.clear();
-  char chunk[4096];
-  for (pollfd p{fd, POLLIN, 0}; poll(&p, 1, 50) > 0;)
-    if (recv(fd, chunk, sizeof chunk, 0) <= 0) return;
-}
 
 // The bare relay, in a process of its own as the service is: each read of
 // the line becomes one "key relay CODE" line on the socket, the code looked
@@ -186,8 +93,6 @@ void pause_process(pid_t pid) {
   waitpid(pid, &status, WUNTRACED);
 }
 
-void append(std::vector<double> &to, const std::vector<double> &from) { to.insert(to.end(), from.begin(), from.end()); }
-
 double cpu_seconds(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
   double ns = 0;
@@ -210,7 +115,7 @@ int main(int argc, char *argv[]) {
   init_front(1, 7, -1);
   int wrong = 0;
   // Kind 7 hands over the raw code, which indexes the names' table.
-  auto library = measure(controller.master(), presses, [] {
+  auto library = measure(controller.master(), presses, raw_for, code_for, [] {
     const int raw = MainGetKey() & 0xFF;
     return raw < key_name_count ? static_cast<int>(key_names[raw].code) : raw;
   }, wrong);
@@ -253,14 +158,14 @@ int main(int argc, char *argv[]) {
     const int count = presses / kRounds + (round < presses % kRounds ? 1 : 0);
     pause_process(paneld);
     kill(relay, SIGCONT);
-    append(bare, measure(controller.master(), count, [&] { return service_key(relay_pair[0], relay_buffer); },
+    append(bare, measure(controller.master(), count, raw_for, code_for, [&] { return service_key(relay_pair[0], relay_buffer); },
                          relay_wrong));
     pause_process(relay);
     kill(paneld, SIGCONT);
     drain(fd, buffer);
-    append(through, measure(controller.master(), count, [&] { return service_key(fd, buffer); }, service_wrong));
+    append(through, measure(controller.master(), count, raw_for, code_for, [&] { return service_key(fd, buffer); }, service_wrong));
     drain(lircd_fd, lircd_buffer);
-    append(lircd, measure(controller.master(), count, [&] { return lircd_key(lircd_fd, lircd_buffer); }, lircd_wrong));
+    append(lircd, measure(controller.master(), count, raw_for, code_for, [&] { return lircd_key(lircd_fd, lircd_buffer); }, lircd_wrong));
   }
   report(out, "bare_relay", bare, relay_wrong);
   report(out, "through_service", through, service_wrong);
