@@ -34,10 +34,12 @@ static_assert(std::size(kKind3Same) + 1 == 41);
 constexpr KeyPair kKind3Menu = {10, 68};
 
 // Kinds 1 and 2, front model 1: raw codes 0 to 40 in order.
+// clang-format off
 constexpr uint16_t kKind12[] = {
     kReleaseMarker, 241, 50, 254, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
     43,  44, 26, 27, 29, 28, 16, 23, 35, 30, 31, 32, 33, 54,
     25,  35, 53, 51, 82, 21, 19, 22, 24, 18, 55, 56, 52};
+// clang-format on
 static_assert(std::size(kKind12) == kbd_key_count);
 
 // Kinds 5 and 6, front model 1: the infrared receiver's codes.

@@ -21,6 +21,7 @@ inline constexpr uint8_t kExitKind1 = 21;
 inline constexpr uint8_t kExitKey = 18;
 inline constexpr uint8_t kBackKey = 36;
 
+// clang-format off
 //  kind  family             device            least frame     key map             exit keys
 constexpr std::array<BoardKind, 9> kBoards = {{
     {0, Family::none,     DeviceIs::keep,     kMinFrameLong,  KeyMapIs::none,      {kExitKey, kBackKey}},
@@ -33,6 +34,7 @@ constexpr std::array<BoardKind, 9> kBoards = {{
     {7, Family::plain7,   DeviceIs::serial,   kMinFrameShort, KeyMapIs::identity,  {kExitKey, kBackKey}},
     {8, Family::sync8,    DeviceIs::serial,   kMinFrameLong,  KeyMapIs::identity,  {kExitKey, kBackKey}},
 }};
+// clang-format on
 
 // 9600 8O1 for the plain controllers, 19200 8N1 for kind 8, and for kinds 1
 // and 2 a fresh 19200 8N2 that ignores the modem lines.
@@ -42,6 +44,7 @@ constexpr LineSettings kSync12Line{LineStyle::replace, B19200, CS8 | CSTOPB | CR
 constexpr LineSettings kNoLine{LineStyle::keep, 0, 0, 0};
 
 // Indexed by Family.
+// clang-format off
 //  frames         sums all  line         key heads          carry kind  skip init  identifies
 constexpr std::array<FamilyTraits, kFamilyCount> kFamilies = {{
     {Frames::none,  false, kNoLine,     KeyHeads::plain,   false, false, false},  // none
@@ -51,6 +54,7 @@ constexpr std::array<FamilyTraits, kFamilyCount> kFamilies = {{
     {Frames::sync,  false, kSync8Line,  KeyHeads::sync,    true,  true,  true},   // sync8
     {Frames::none,  false, kNoLine,     KeyHeads::plain,   false, false, false},  // infrared
 }};
+// clang-format on
 
 static_assert([] {
   for (size_t i = 0; i < kBoards.size(); ++i)

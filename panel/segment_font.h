@@ -26,6 +26,7 @@ inline constexpr char kFontFirst = '0';
 inline constexpr char kFontLast = 'z';
 inline constexpr uint8_t kSegmentsDark = 0xFF;
 
+// clang-format off
 inline constexpr std::array<uint8_t, kFontLast - kFontFirst + 1> segment_font = {
     // 0     1     2     3     4     5     6     7     8     9
     0xC0, 0xCF, 0xA4, 0xB0, 0x99, 0x92, 0x82, 0xD8, 0x80, 0x98,
@@ -42,6 +43,7 @@ inline constexpr std::array<uint8_t, kFontLast - kFontFirst + 1> segment_font = 
     // n     o     p     q     r     s     t     u     v     w     x     y     z
     0xAB, 0xA3, 0x8C, 0x98, 0xAF, 0x92, 0x87, 0xE3, 0xE3, 0xE3, 0x89, 0x99, 0xA4,
 };
+// clang-format on
 static_assert(segment_font.size() == 75);
 
 // The minus sign lies below the font; it borrows the entry of '<', the

@@ -18,7 +18,9 @@ namespace paneld {
 namespace {
 
 // The name is the macro's own spelling, so name and number cannot drift apart.
+// clang-format off
 #define PANELD_KEY(k) LinuxKey{k, #k}
+// clang-format on
 
 // Every Linux key the table below names, each once.
 constexpr LinuxKey kKeys[] = {
