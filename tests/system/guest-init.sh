@@ -247,6 +247,10 @@ if [ -s $S/suite.list ]; then
   [ $((sp + sf)) = "$cases" ] || { echo "suite: $cases cases listed, $((sp + sf)) ran"; sf=$((sf + cases - sp - sf)); }
   t2=$(cut -d' ' -f1 /proc/uptime)
   echo "suite in the guest: $sp passed, $sf failed ($(awk "BEGIN{print $t2 - $t1}") s)"
+  # A second try can hide a fault that shows only under load: say how many
+  # needed one, so that a rising number is seen.
+  retried=$(grep '^PASS ' $W/retry.log | cut -d' ' -f2 | tr '\n' ' ')
+  echo "second tries: $(grep -c '^PASS ' $W/retry.log) passed on a second try: ${retried:-none}"
   [ "$sf" = 0 ] || suite_status=1
   passed=$((passed + sp))
   failed=$((failed + sf))
