@@ -36,7 +36,7 @@ void self_test();
 
 // ---- Key loop and key echo ----
 // Names are kept in their rows: a pointer in a table costs a position-
-// independent program a relocation, two a row here (about 900 bytes on the box).
+// independent program a relocation, and here two a row.
 struct KeyName {
   uint16_t code;        // key code handed to the loop for a press
   char name[11];        // shown for a remote-control event
