@@ -104,10 +104,12 @@ bool number_of(std::span<const char> word, int max, int &out) {
   return true;
 }
 
+constexpr char kSwitchWords[] = "off\0on\0";
+
 bool on_off(std::span<const char> word, bool &on) {
-  if (is(word, "on")) return on = true, true;
-  if (is(word, "off")) return on = false, true;
-  return false;
+  const int i = word_index(kSwitchWords, word);
+  on = i == 1;
+  return i >= 0;
 }
 
 // In the order of Icon.
