@@ -35,10 +35,12 @@ void run_command_line(int argc, char *argv[]);
 void self_test();
 
 // ---- Key loop and key echo ----
+// Names are kept in their rows: a pointer in a table costs a position-
+// independent program a relocation, and here two a row.
 struct KeyName {
-  uint16_t code;           // key code handed to the loop for a press
-  const char *name;        // shown for a remote-control event
-  const char *front_name;  // shown for a front-panel event
+  uint16_t code;        // key code handed to the loop for a press
+  char name[11];        // shown for a remote-control event
+  char front_name[10];  // shown for a front-panel event
 };
 
 inline constexpr int kKeyNameRows = 58;

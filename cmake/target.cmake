@@ -47,7 +47,22 @@ if(CMAKE_CROSSCOMPILING)
       -mno-check-zero-division)
   list(APPEND FRONT_RUNTIME_FREE_COMPILE_OPTIONS ${FRONT_SIZE_OPTIONS})
   list(APPEND FRONT_RUNTIME_FREE_LINK_OPTIONS ${FRONT_SIZE_OPTIONS})
+  # front_paneld's own, measured on it: a switch becomes a chain of compares,
+  # where position-independent code would load a table of addresses through
+  # the GOT and relocate each entry (272 bytes); arguments stay as the callee
+  # declares them, where splitting aggregates into scalars made clones the
+  # size of the originals (80 bytes). None of its switches is on a hot path.
+  set(FRONT_PANELD_SIZE_OPTIONS -fno-jump-tables -fno-ipa-sra)
 endif()
+
+# front_paneld's objects and programs, built with the options above.
+function(front_paneld_sized target)
+  target_compile_options(${target} PRIVATE ${FRONT_PANELD_SIZE_OPTIONS})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE ${FRONT_PANELD_SIZE_OPTIONS})
+  endif()
+endfunction()
 
 function(front_runtime_free target)
   target_compile_options(${target} PRIVATE ${FRONT_RUNTIME_FREE_COMPILE_OPTIONS})

@@ -9,6 +9,7 @@
 #include "front_test.h"
 #include "service/decimal.h"
 #include "service/defaults.h"
+#include "service/front_ends.h"
 
 namespace paneld {
 
@@ -21,7 +22,12 @@ constexpr option kLong[] = {
     {"protocol", required_argument, nullptr, 'p'}, {"model", required_argument, nullptr, 'm'},
     {"socket", required_argument, nullptr, 's'},   {"group", required_argument, nullptr, 'g'},
     {"script-limit", required_argument, nullptr, 't'}, {"lcdproc", required_argument, nullptr, 'l'},
-    {"lircd", required_argument, nullptr, kLircdOption}, {"uinput", no_argument, nullptr, kUinputOption},
+#if FRONT_PANELD_LIRCD
+    {"lircd", required_argument, nullptr, kLircdOption},
+#endif
+#if FRONT_PANELD_UINPUT
+    {"uinput", no_argument, nullptr, kUinputOption},
+#endif
     {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
@@ -68,11 +74,19 @@ bool take_seconds(const char *text, int &out) {
   return true;
 }
 
-void print_usage_line() {
-  std::fprintf(stderr, "Usage: front_paneld [-p PROTOCOL] -m MODEL|KIND [--socket PATH] [--group NAME]\n"
-                       "                    [--lcdproc [ADDR:]PORT]\n"
-                       "Try 'front_paneld --help' for more.\n");
-}
+constexpr char kUsage[] =
+    "Usage: front_paneld [-p PROTOCOL] -m MODEL|KIND [--socket PATH] [--group NAME]\n"
+    "                    [--lcdproc [ADDR:]PORT]\n";
+
+void print_usage_line() { std::fprintf(stderr, "%sTry 'front_paneld --help' for more.\n", kUsage); }
+
+// The help's lines of the front-ends built (service/front_ends.h).
+constexpr const char *kLircdHelp = kLircdBuilt ? "      --lircd PATH         also serve every key on lircd's socket PATH\n"
+                                                 "                           (irw, irexec, liblirc_client; mode and group as above)\n"
+                                               : "";
+constexpr const char *kUinputHelp =
+    kUinputBuilt ? "      --uinput             also make the panel an input device (/dev/uinput)\n" : "";
+constexpr const char *kHangupHelp = kLircdBuilt ? " and sends lircd's clients the SIGHUP block" : "";
 
 }  // namespace
 
@@ -114,8 +128,7 @@ DaemonParse parse_daemon_options(int argc, char *argv[], DaemonOptions &o) {
 
 void print_daemon_help() {
   std::printf(
-      "Usage: front_paneld [-p PROTOCOL] -m MODEL|KIND [--socket PATH] [--group NAME]\n"
-      "                    [--lcdproc [ADDR:]PORT]\n"
+      "%s"
       "Own the set-top box's front panel and serve it to many clients over a Unix socket.\n"
       "\n"
       "It selects the board as front_test does, runs the panel's start-up, then serves\n"
@@ -131,9 +144,7 @@ void print_daemon_help() {
       "                           seconds, 1-3600 (default 30)\n"
       "  -l, --lcdproc [ADDR:]PORT  serve LCDproc's clients (protocol 0.3) on this\n"
       "                           TCP port, on 127.0.0.1 unless an IPv4 ADDR is named\n"
-      "      --lircd PATH         also serve every key on lircd's socket PATH\n"
-      "                           (irw, irexec, liblirc_client; mode and group as above)\n"
-      "      --uinput             also make the panel an input device (/dev/uinput)\n"
+      "%s%s"
       "  -h, --help               show this help and exit\n"
       "  -V, --version            show the version and exit\n"
       "\n"
@@ -145,10 +156,10 @@ void print_daemon_help() {
       "Environment: FRONT_SERIAL_DEVICE and FRONT_IR_DEVICE name another device to open\n"
       "instead of /dev/ttyS1 or /dev/ir.\n"
       "\n"
-      "SIGHUP makes sockets whose file went again and sends lircd's clients the SIGHUP block.\n"
+      "SIGHUP makes sockets whose file went again%s.\n"
       "\n"
       "Exit status: 0 after SIGTERM or SIGINT, 1 when a socket cannot be served, 2 on usage.\n",
-      kDefaultSocket);
+      kUsage, kDefaultSocket, kLircdHelp, kUinputHelp, kHangupHelp);
 }
 
 }  // namespace paneld

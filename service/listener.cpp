@@ -19,6 +19,12 @@ namespace {
 constexpr mode_t kSocketUmask = 0117;  // leaves rw for owner and group: 0660
 constexpr int kBacklog = 16;
 
+// "front_paneld: PATH: REASON"; false, for the caller to return.
+bool fail(const char *path, int error) {
+  std::fprintf(stderr, "front_paneld: %s: %s\n", path, std::strerror(error));
+  return false;
+}
+
 bool address_of(const char *path, sockaddr_un &address) {
   std::memset(&address, 0, sizeof address);
   address.sun_family = AF_UNIX;
@@ -47,10 +53,7 @@ bool clear_stale(const char *path, const sockaddr_un &address) {
     std::fprintf(stderr, "front_paneld: another service is serving %s\n", path);
     return false;
   }
-  if (error != ECONNREFUSED) {
-    std::fprintf(stderr, "front_paneld: %s: %s\n", path, std::strerror(error));
-    return false;
-  }
+  if (error != ECONNREFUSED) return fail(path, error);
   return unlink(path) == 0 || errno == ENOENT;
 }
 
@@ -61,10 +64,7 @@ bool take_lock(const char *path, Listener &listener) {
   char lock_path[sizeof(sockaddr_un::sun_path) + 8];
   std::snprintf(lock_path, sizeof lock_path, "%s.lock", path);
   const int fd = open(lock_path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-  if (fd < 0) {
-    std::fprintf(stderr, "front_paneld: %s: %s\n", lock_path, std::strerror(errno));
-    return false;
-  }
+  if (fd < 0) return fail(lock_path, errno);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     std::fprintf(stderr, "front_paneld: %s is not a plain file; not used\n", lock_path);
@@ -87,10 +87,7 @@ bool give_group(const char *path, const char *group) {
     std::fprintf(stderr, "front_paneld: no such group: %s\n", group);
     return false;
   }
-  if (lchown(path, static_cast<uid_t>(-1), g->gr_gid) != 0) {
-    std::fprintf(stderr, "front_paneld: %s: %s\n", path, std::strerror(errno));
-    return false;
-  }
+  if (lchown(path, static_cast<uid_t>(-1), g->gr_gid) != 0) return fail(path, errno);
   return true;
 }
 
@@ -99,8 +96,7 @@ bool bind_socket(int fd, const char *path, const sockaddr_un &address) {
   const int r = bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
   umask(old);
   if (r == 0) return true;
-  std::fprintf(stderr, "front_paneld: %s: %s\n", path, std::strerror(errno));
-  return false;
+  return fail(path, errno);
 }
 
 }  // namespace

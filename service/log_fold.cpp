@@ -87,7 +87,8 @@ Kind &kind_of(uint32_t hash, long now_ms, bool &fresh) {
 // One whole line, newline included.
 void fold_line(int stream, const char *line, size_t len, long now_ms) {
   bool fresh = false;
-  Kind &k = kind_of(kind_hash(line, len), now_ms, fresh);
+  const uint32_t hash = kind_hash(line, len);
+  Kind &k = kind_of(hash, now_ms, fresh);
   if (!fresh && silent_repeats) return;
   if (!fresh && now_ms - k.shown_ms < kWindowMs) {
     ++k.held;
@@ -100,7 +101,7 @@ void fold_line(int stream, const char *line, size_t len, long now_ms) {
   if (!fresh && k.held > 0) show_count(k, now_ms);
   k = Kind{};
   k.used = true;
-  k.hash = kind_hash(line, len);
+  k.hash = hash;
   k.shown_ms = now_ms;
   k.stream = stream;
   write_all(streams[static_cast<size_t>(stream)].out_fd, line, len);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "service/word_list.h"
+
 namespace paneld {
 
 namespace {
@@ -102,22 +104,23 @@ bool number_of(std::span<const char> word, int max, int &out) {
   return true;
 }
 
+constexpr char kSwitchWords[] = "off\0on\0";
+
 bool on_off(std::span<const char> word, bool &on) {
-  if (is(word, "on")) return on = true, true;
-  if (is(word, "off")) return on = false, true;
-  return false;
+  const int i = word_index(kSwitchWords, word);
+  on = i == 1;
+  return i >= 0;
 }
 
-constexpr const char *kIconNames[] = {"network", "timer", "green", "red", "mute", "motion"};
-static_assert(sizeof kIconNames / sizeof kIconNames[0] == kIconCount);
+// In the order of Icon.
+constexpr char kIconNames[] = "network\0timer\0green\0red\0mute\0motion\0";
+static_assert(word_count(kIconNames) == kIconCount);
 
 bool icon_of(std::span<const char> word, Icon &icon) {
-  for (size_t i = 0; i < kIconCount; ++i) {
-    if (!is(word, kIconNames[i])) continue;
-    icon = static_cast<Icon>(i);
-    return true;
-  }
-  return false;
+  const int i = word_index(kIconNames, word);
+  if (i < 0) return false;
+  icon = static_cast<Icon>(i);
+  return true;
 }
 
 // The panel's text: printable ASCII only, so no client can send controller bytes.
@@ -132,7 +135,6 @@ Refusal take_text(std::span<const char> word, Request &request) {
 
 // text TEXT [PRIORITY] [keep]
 Refusal parse_text(const Words &w, Request &r) {
-  r.verb = Verb::Text;
   r.number = 0;
   size_t count = w.count;
   r.keep = count >= 3 && is(w.word[count - 1], "keep");
@@ -144,71 +146,54 @@ Refusal parse_text(const Words &w, Request &r) {
 
 // clear [PRIORITY]: without one, this client's text; with one, the kept text.
 Refusal parse_clear(const Words &w, Request &r) {
-  r.verb = Verb::Clear;
   r.number = -1;
   if (w.count == 1) return Refusal::Ok;
   if (w.count == 2 && number_of(w.word[1], kPriorityMax, r.number)) return Refusal::Ok;
   return Refusal::Arguments;
 }
 
-Refusal one_number(const Words &w, Request &r, Verb verb) {
-  r.verb = verb;
-  if (w.count != 2 || !number_of(w.word[1], kByteMax, r.number)) return Refusal::Arguments;
-  return Refusal::Ok;
-}
+// What follows each verb's word.
+enum class Form : uint8_t { Text, Clear, Number, Switch, Icon, Clock, Bare };
 
-Refusal one_switch(const Words &w, Request &r, Verb verb) {
-  r.verb = verb;
-  if (w.count != 2 || !on_off(w.word[1], r.on)) return Refusal::Arguments;
-  return Refusal::Ok;
-}
+// In the order of Verb, a name and a form each.
+constexpr char kVerbNames[] =
+    "text\0clear\0led\0icon\0brightness\0display\0clock\0sleep\0wake\0power-off\0keys\0state\0version\0";
+constexpr Form kForms[] = {
+    Form::Text, Form::Clear, Form::Number, Form::Icon, Form::Number, Form::Switch, Form::Clock,
+    Form::Bare, Form::Bare,  Form::Bare,   Form::Switch, Form::Bare, Form::Bare,
+};
+static_assert(word_count(kVerbNames) == sizeof kForms / sizeof kForms[0]);
+static_assert(sizeof kForms / sizeof kForms[0] == static_cast<size_t>(Verb::Version) + 1);
 
-Refusal bare(const Words &w, Request &r, Verb verb) {
-  r.verb = verb;
-  return w.count == 1 ? Refusal::Ok : Refusal::Arguments;
+bool arguments_fit(const Words &w, Form form, Request &r) {
+  switch (form) {
+    case Form::Number: return w.count == 2 && number_of(w.word[1], kByteMax, r.number);
+    case Form::Switch: return w.count == 2 && on_off(w.word[1], r.on);
+    case Form::Icon: return w.count == 3 && icon_of(w.word[1], r.icon) && on_off(w.word[2], r.on);
+    case Form::Clock: return w.count == 2 && is(w.word[1], "sync");
+    default: return w.count == 1;
+  }
 }
 
 Refusal parse_words(const Words &w, Request &r) {
-  const std::span<const char> verb = w.word[0];
-  if (is(verb, "text")) return parse_text(w, r);
-  if (is(verb, "clear")) return parse_clear(w, r);
-  if (is(verb, "led")) return one_number(w, r, Verb::Led);
-  if (is(verb, "brightness")) return one_number(w, r, Verb::Brightness);
-  if (is(verb, "display")) return one_switch(w, r, Verb::Display);
-  if (is(verb, "keys")) return one_switch(w, r, Verb::Keys);
-  if (is(verb, "sleep")) return bare(w, r, Verb::Sleep);
-  if (is(verb, "wake")) return bare(w, r, Verb::Wake);
-  if (is(verb, "power-off")) return bare(w, r, Verb::PowerOff);
-  if (is(verb, "state")) return bare(w, r, Verb::State);
-  if (is(verb, "version")) return bare(w, r, Verb::Version);
-  if (is(verb, "clock")) {
-    r.verb = Verb::ClockSync;
-    return w.count == 2 && is(w.word[1], "sync") ? Refusal::Ok : Refusal::Arguments;
-  }
-  if (is(verb, "icon")) {
-    r.verb = Verb::Icon;
-    if (w.count != 3 || !icon_of(w.word[1], r.icon) || !on_off(w.word[2], r.on))
-      return Refusal::Arguments;
-    return Refusal::Ok;
-  }
-  return Refusal::Unknown;
+  const int verb = word_index(kVerbNames, w.word[0]);
+  if (verb < 0) return Refusal::Unknown;
+  r.verb = static_cast<Verb>(verb);
+  const Form form = kForms[verb];
+  if (form == Form::Text) return parse_text(w, r);
+  if (form == Form::Clear) return parse_clear(w, r);
+  return arguments_fit(w, form, r) ? Refusal::Ok : Refusal::Arguments;
 }
+
+// In the order of Refusal.
+constexpr char kRefusalWords[] = "ok\0empty\0unknown-request\0bad-arguments\0bad-quoting\0bad-text\0";
+static_assert(word_count(kRefusalWords) == static_cast<int>(Refusal::Text) + 1);
 
 }  // namespace
 
-const char *refusal_word(Refusal refusal) {
-  switch (refusal) {
-    case Refusal::Ok: return "ok";
-    case Refusal::Empty: return "empty";
-    case Refusal::Unknown: return "unknown-request";
-    case Refusal::Arguments: return "bad-arguments";
-    case Refusal::Quote: return "bad-quoting";
-    case Refusal::Text: return "bad-text";
-  }
-  return "unknown-request";
-}
+const char *refusal_word(Refusal refusal) { return word_at(kRefusalWords, static_cast<int>(refusal)); }
 
-const char *icon_name(Icon icon) { return kIconNames[static_cast<size_t>(icon)]; }
+const char *icon_name(Icon icon) { return word_at(kIconNames, static_cast<int>(icon)); }
 
 Refusal parse_request(std::span<const char> line, Request &request) {
   Words words;

@@ -3,10 +3,14 @@
 // no relocations in a position-independent program, and costs only its bytes.
 #pragma once
 
+#include <span>
+
 namespace paneld {
 
 // The position of `word` in the list, or -1.
 int word_index(const char *list, const char *word);
+// The same for a word that is a piece of a line.
+int word_index(const char *list, std::span<const char> word);
 // The name at `index` (which must be in the list).
 const char *word_at(const char *list, int index);
 

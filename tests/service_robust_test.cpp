@@ -322,6 +322,36 @@ TEST(ServiceAlone, BadCommandLinesExitTwoWithTheUsage) {
   EXPECT_EQ(wait_for(pid, 10s), 1);
 }
 
+struct Build {
+  const char *binary;
+  bool lircd, uinput;
+};
+
+// A front-end left out of the build takes its code, its option and its
+// lines in --help with it; LCDproc's port stays.
+TEST(ServiceAlone, TheHelpAndTheOptionsAreThoseOfTheFrontEndsBuilt) {
+  TempDir dir;
+  for (const Build &b : {Build{FRONT_PANELD_BINARY, FRONT_PANELD_LIRCD != 0, FRONT_PANELD_UINPUT != 0},
+                         Build{FRONT_PANELD_LCDPROC_BINARY, false, false}}) {
+    pid_t pid = spawn(on_target({b.binary, "--help"}), dir.file("o"), dir.file("e"));
+    EXPECT_EQ(wait_for(pid, 10s), 0) << b.binary;
+    const std::string help = read_file(dir.file("o"));
+    EXPECT_NE(help.find("--lcdproc"), std::string::npos) << b.binary;
+    EXPECT_EQ(help.find("--lircd PATH") != std::string::npos, b.lircd) << help;
+    EXPECT_EQ(help.find("lircd's clients the SIGHUP block") != std::string::npos, b.lircd) << help;
+    EXPECT_EQ(help.find("--uinput") != std::string::npos, b.uinput) << help;
+    for (const std::vector<std::string> &option :
+         std::vector<std::vector<std::string>>{{"--lircd", dir.file("lircd")}, {"--uinput"}}) {
+      if (option[0] == "--lircd" ? b.lircd : b.uinput) continue;
+      std::vector<std::string> args{b.binary, "-m", "ZB50", "--socket", dir.file("sock")};
+      args.insert(args.end(), option.begin(), option.end());
+      pid = spawn(on_target(args), dir.file("o"), dir.file("e"));
+      EXPECT_EQ(wait_for(pid, 10s), 2) << b.binary << " " << option[0];
+      EXPECT_NE(read_file(dir.file("e")).find("Usage: front_paneld"), std::string::npos);
+    }
+  }
+}
+
 TEST(ServiceAlone, APanelLineThatHangsUpIsReportedAndClientsAreStillServed) {
   auto peer = std::make_unique<PtyPeer>();
   TempDir dir;
