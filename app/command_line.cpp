@@ -42,10 +42,14 @@ constexpr bool accepted(const ModelName &m) { return (static_cast<unsigned>(m.is
 constexpr bool listed(const ModelName &m) { return (static_cast<unsigned>(m.is) & 2u) != 0; }
 
 constexpr ModelName kModels[] = {
-    {"ZB31", kNoChoice, false, Model::Accepted},  {"ZB31S", kNoChoice, false, Model::Listed},
-    {"ZB31S_S", kNoChoice, false, Model::Both},   {"ZB31S_P", kNoChoice, false, Model::Both},
-    {"ZB70", 2, false, Model::Both},              {"ZB72K", 1, false, Model::Both},
-    {"ZB52S_S", 5, false, Model::Accepted},       {"ZB50", 7, true, Model::Both},
+    {"ZB31", kNoChoice, false, Model::Accepted},
+    {"ZB31S", kNoChoice, false, Model::Listed},
+    {"ZB31S_S", kNoChoice, false, Model::Both},
+    {"ZB31S_P", kNoChoice, false, Model::Both},
+    {"ZB70", 2, false, Model::Both},
+    {"ZB72K", 1, false, Model::Both},
+    {"ZB52S_S", 5, false, Model::Accepted},
+    {"ZB50", 7, true, Model::Both},
 };
 
 void print_usage() {
@@ -93,7 +97,8 @@ ParseResult parse_options(int argc, char *argv[], Options &options) {
     switch (option) {
       case 'p': apply_protocol(optarg, options); break;
       case 'm': apply_model(optarg, options); break;
-      case 'h': case 'v': return ParseResult::Usage;
+      case 'h':
+      case 'v': return ParseResult::Usage;
       default: return ParseResult::BadOption;
     }
   }
@@ -104,15 +109,10 @@ ParseResult parse_options(int argc, char *argv[], Options &options) {
 void run_command_line(int argc, char *argv[]) {
   Options options;
   switch (parse_options(argc, argv, options)) {
-    case ParseResult::Usage:
-      exit_with_usage(kExitUsage);
-    case ParseResult::BadOption:
-      exit_with_usage(kExitInvalid);
-    case ParseResult::Incomplete:
-      std::printf("Invalid arguments\n");
-      exit_with_usage(kExitInvalid);
-    case ParseResult::Ready:
-      break;
+    case ParseResult::Usage: exit_with_usage(kExitUsage);
+    case ParseResult::BadOption: exit_with_usage(kExitInvalid);
+    case ParseResult::Incomplete: std::printf("Invalid arguments\n"); exit_with_usage(kExitInvalid);
+    case ParseResult::Ready: break;
   }
   test_stb = options.stb;
   std::printf("init front+\n");

@@ -49,7 +49,9 @@ int show_key(int code, int pressed, const char *name) {
 
 namespace {
 
-bool on_infrared() { return (frontpanel_board_facts(finfo.model, finfo.stb) & FRONTPANEL_INFRARED) != 0; }
+bool on_infrared() {
+  return (frontpanel_board_facts(finfo.model, finfo.stb) & FRONTPANEL_INFRARED) != 0;
+}
 
 }  // namespace
 

@@ -16,8 +16,8 @@ struct Pass {
 };
 
 constexpr Pass kPasses[] = {
-    {0, 0, milliseconds(500)}, {1, 4, milliseconds(2000)}, {0, 0, milliseconds(500)},
-    {1, 2, milliseconds(2000)}, {0, 0, milliseconds(500)}, {1, 6, milliseconds(2000)},
+    {0, 0, milliseconds(500)},  {1, 4, milliseconds(2000)}, {0, 0, milliseconds(500)},
+    {1, 2, milliseconds(2000)}, {0, 0, milliseconds(500)},  {1, 6, milliseconds(2000)},
     {0, 0, milliseconds(500)},
 };
 

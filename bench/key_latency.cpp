@@ -50,7 +50,8 @@ std::vector<double> measure(int master, int presses, Poll poll, int &wrong) {
       const bench::Bytes frame = bench::key_frame(static_cast<uint8_t>(i % kCodes));
       // Stamped before the write: the write call's own time counts against us.
       sent[static_cast<size_t>(i)] = Clock::now();
-      if (write(master, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) std::perror("write");
+      if (write(master, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
+        std::perror("write");
     }
   });
   std::vector<double> latency_us;
@@ -61,7 +62,8 @@ std::vector<double> measure(int master, int presses, Poll poll, int &wrong) {
     }
     const auto got = Clock::now();
     if (key != i % kCodes) ++wrong;
-    latency_us.push_back(std::chrono::duration<double, std::micro>(got - sent[static_cast<size_t>(i)]).count());
+    latency_us.push_back(
+        std::chrono::duration<double, std::micro>(got - sent[static_cast<size_t>(i)]).count());
   }
   player.join();
   return latency_us;
@@ -76,7 +78,8 @@ int bare_line_key(int fd) {
   timeval wait{0, 20000};
   if (select(fd + 1, &ready, nullptr, nullptr, &wait) <= 0) return kNoKey;
   uint8_t area[32];
-  return read(fd, area, sizeof area) == static_cast<ssize_t>(bench::kKeyFrameSize) ? area[3] : kNoKey;
+  return read(fd, area, sizeof area) == static_cast<ssize_t>(bench::kKeyFrameSize) ? area[3]
+                                                                                   : kNoKey;
 }
 
 // What a main loop does: sleeps in poll on the panel's descriptor, then takes.
@@ -111,7 +114,8 @@ std::vector<double> measure_queued(int master, int bursts, int &wrong) {
       const bench::Bytes frame = bench::key_frame(static_cast<uint8_t>(i));
       burst.insert(burst.end(), frame.begin(), frame.end());
     }
-    if (write(master, burst.data(), burst.size()) != static_cast<ssize_t>(burst.size())) std::perror("write");
+    if (write(master, burst.data(), burst.size()) != static_cast<ssize_t>(burst.size()))
+      std::perror("write");
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     int key;
     while ((key = MainGetKey() & static_cast<int>(kCodeMask)) == kNoKey) {
@@ -157,12 +161,17 @@ int main(int argc, char *argv[]) {
     to.insert(to.end(), from.begin(), from.end());
   };
   for (int round = 0; round < kRounds; ++round) {
-    add(library, measure(controller.master(), per_round, [] {
+    add(library, measure(
+                     controller.master(), per_round,
+                     [] {
       const int key = MainGetKey();
       return static_cast<int>(key & kCodeMask);
-    }, wrong));
+                     },
+                     wrong));
     add(taken, measure(controller.master(), per_round, poll_then_take, take_wrong));
-    add(bare, measure(controller.master(), per_round, [] { return bare_line_key(front_fd); }, bare_wrong));
+    add(bare,
+        measure(
+            controller.master(), per_round, [] { return bare_line_key(front_fd); }, bare_wrong));
   }
   report(out, "key_latency", library, wrong);
   report(out, "poll_take", taken, take_wrong);
@@ -174,5 +183,7 @@ int main(int argc, char *argv[]) {
   auto queued = measure_queued(controller.master(), presses / kBurst + 1, queued_wrong);
   report(out, "queued_key", queued, queued_wrong);
   frontdev_close();
-  return wrong == 0 && take_wrong == 0 && bare_wrong == 0 && queued_wrong == 0 && empty_wrong == 0 ? 0 : 1;
+  return wrong == 0 && take_wrong == 0 && bare_wrong == 0 && queued_wrong == 0 && empty_wrong == 0
+             ? 0
+             : 1;
 }

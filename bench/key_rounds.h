@@ -38,7 +38,8 @@ inline double percentile(std::vector<double> v, double p) {
 // Presses raw_of(i) at a random moment, waits until `poll` returns a key,
 // counts it wrong unless it is expected_of(i).
 template <typename Raw, typename Expected, typename Poll>
-std::vector<double> measure(int master, int presses, Raw raw_of, Expected expected_of, Poll poll, int &wrong) {
+std::vector<double> measure(int master, int presses, Raw raw_of, Expected expected_of, Poll poll,
+                            int &wrong) {
   std::atomic<int> wanted{-1};
   std::vector<Clock::time_point> sent(static_cast<size_t>(presses));
   std::thread player([&] {
@@ -49,7 +50,8 @@ std::vector<double> measure(int master, int presses, Raw raw_of, Expected expect
       std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
       const Bytes frame = key_frame(raw_of(i));
       sent[static_cast<size_t>(i)] = Clock::now();
-      if (write(master, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) std::perror("write");
+      if (write(master, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
+        std::perror("write");
     }
   });
   std::vector<double> us;
@@ -60,16 +62,17 @@ std::vector<double> measure(int master, int presses, Raw raw_of, Expected expect
     }
     const auto got = Clock::now();
     if (key != expected_of(i)) ++wrong;
-    us.push_back(std::chrono::duration<double, std::micro>(got - sent[static_cast<size_t>(i)]).count());
+    us.push_back(
+        std::chrono::duration<double, std::micro>(got - sent[static_cast<size_t>(i)]).count());
   }
   player.join();
   return us;
 }
 
 inline void report(FILE *out, const char *name, const std::vector<double> &us, int wrong) {
-  std::fprintf(out, "%s presses=%zu wrong=%d median_us=%.1f p99_us=%.1f max_us=%.1f wire_ms=%.2f\n", name,
-               us.size(), wrong, percentile(us, 0.5), percentile(us, 0.99), *std::max_element(us.begin(), us.end()),
-               kWireMs);
+  std::fprintf(out, "%s presses=%zu wrong=%d median_us=%.1f p99_us=%.1f max_us=%.1f wire_ms=%.2f\n",
+               name, us.size(), wrong, percentile(us, 0.5), percentile(us, 0.99),
+               *std::max_element(us.begin(), us.end()), kWireMs);
   std::fflush(out);
 }
 

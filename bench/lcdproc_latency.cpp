@@ -121,13 +121,14 @@ long voluntary_switches(pid_t pid) {
 
 int text_frames(bench::PtyController &c) {
   int n = 0;
-  for (const bench::Exchange &e : c.exchanges()) n += !e.command.empty() && e.command[0] == kTextCommand ? 1 : 0;
+  for (const bench::Exchange &e : c.exchanges())
+    n += !e.command.empty() && e.command[0] == kTextCommand ? 1 : 0;
   return n;
 }
 
 void report(FILE *out, const char *name, const std::vector<double> &us, int missed) {
-  std::fprintf(out, "%s samples=%zu missed=%d median_us=%.1f p99_us=%.1f\n", name, us.size(), missed,
-               percentile(us, 0.5), percentile(us, 0.99));
+  std::fprintf(out, "%s samples=%zu missed=%d median_us=%.1f p99_us=%.1f\n", name, us.size(),
+               missed, percentile(us, 0.5), percentile(us, 0.99));
 }
 
 }  // namespace
@@ -147,8 +148,8 @@ int main(int argc, char *argv[]) {
   const std::string lcdproc_port = std::to_string(port);
   const pid_t paneld = fork();
   if (paneld == 0) {
-    execl(argv[1], argv[1], "-m", "ZB50", "--socket", socket_path.c_str(), "--lcdproc", lcdproc_port.c_str(),
-          static_cast<char *>(nullptr));
+    execl(argv[1], argv[1], "-m", "ZB50", "--socket", socket_path.c_str(), "--lcdproc",
+          lcdproc_port.c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }
   const int native = connect_unix(socket_path);
@@ -169,14 +170,18 @@ int main(int argc, char *argv[]) {
     controller.forget();
     auto t0 = Clock::now();
     send_all(lcd, std::string("widget_set s w 1 1 ") + text + "\n");
-    if (wait_for_frame(controller, text, at)) lcd_us.push_back(std::chrono::duration<double, std::micro>(at - t0).count());
-    else ++missed;
+    if (wait_for_frame(controller, text, at))
+      lcd_us.push_back(std::chrono::duration<double, std::micro>(at - t0).count());
+    else
+      ++missed;
     std::snprintf(text, sizeof text, "N%05d", i);
     controller.forget();
     t0 = Clock::now();
     send_all(native, std::string("text \"") + text + "\" 100\n");
-    if (wait_for_frame(controller, text, at)) native_us.push_back(std::chrono::duration<double, std::micro>(at - t0).count());
-    else ++missed;
+    if (wait_for_frame(controller, text, at))
+      native_us.push_back(std::chrono::duration<double, std::micro>(at - t0).count());
+    else
+      ++missed;
     send_all(native, "clear\n");
     std::snprintf(text, sizeof text, "L%05d", i);
     wait_for_frame(controller, text, at);
@@ -195,8 +200,8 @@ int main(int argc, char *argv[]) {
                static_cast<double>(s1 - s0) / idle_s);
 
   // A scroller showing: one wake-up a step, each step one frame on the wire.
-  send_all(lcd, "widget_del s w\nwidget_add s r scroller\nwidget_set s r 1 1 11 1 h " + std::to_string(kScrollerSpeed) +
-                    " {abcdefghijklmnopqrstuvwxyz}\n");
+  send_all(lcd, "widget_del s w\nwidget_add s r scroller\nwidget_set s r 1 1 11 1 h " +
+                    std::to_string(kScrollerSpeed) + " {abcdefghijklmnopqrstuvwxyz}\n");
   std::this_thread::sleep_for(1s);
   controller.forget();
   s0 = voluntary_switches(paneld);
@@ -205,8 +210,8 @@ int main(int argc, char *argv[]) {
   s1 = voluntary_switches(paneld);
   const int steps = text_frames(controller);
   const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  std::fprintf(out, "lcdproc_scroller seconds=%.1f steps=%d wakeups=%ld expected_steps=%.0f\n", seconds, steps,
-               s1 - s0, seconds / (kScrollerSpeed * kFrameS));
+  std::fprintf(out, "lcdproc_scroller seconds=%.1f steps=%d wakeups=%ld expected_steps=%.0f\n",
+               seconds, steps, s1 - s0, seconds / (kScrollerSpeed * kFrameS));
 
   // What one text frame costs the service in switches, the same on every
   // path: native texts above the scroller, which then does not step.

@@ -39,11 +39,13 @@ uint8_t xor_after_sync(const Bytes &f) {
 Bytes frame(int stb, uint8_t raw) {
   Bytes f;
   switch (stb) {
-    case 1: case 2:
+    case 1:
+    case 2:
       f = {kSync, kFromPanel, 0xE1, raw};
       f.push_back(xor_after_sync(f));
       return f;
-    case 3: case 4:
+    case 3:
+    case 4:
       f = {0x12, 0x05, kRemote, raw};
       f.push_back(sum(f));
       return f;
@@ -55,8 +57,7 @@ Bytes frame(int stb, uint8_t raw) {
       f = {kSync, kFromPanel, 0xE2, kRemote, raw};
       f.push_back(xor_after_sync(f));
       return f;
-    default:
-      return f;
+    default: return f;
   }
 }
 
@@ -99,6 +100,7 @@ int main(int argc, char *argv[]) {
     // Every frame posts its event; the queue is emptied outside the count.
     while (take_pending_key() != kNoKey) ++posted;
   }
-  std::printf("parse_cost kind=%d frames=%d events=%d per_fill=%zu\n", stb, parsed, posted, per_fill);
+  std::printf("parse_cost kind=%d frames=%d events=%d per_fill=%zu\n", stb, parsed, posted,
+              per_fill);
   return 0;
 }

@@ -83,7 +83,9 @@ class PtyController {
  private:
   static Bytes reply_to(uint8_t command) {
     switch (command) {
-      case 0x20: case 0x22: case 0x25: return {0x10, 0x04, 0xFA, 0x0E};
+      case 0x20:
+      case 0x22:
+      case 0x25: return {0x10, 0x04, 0xFA, 0x0E};
       case 0x28: return {0x14, 0x04, 0x00, 0x18};
       default: return {};
     }
@@ -101,9 +103,11 @@ class PtyController {
       // Plain frames: command, total length, arguments, checksum.
       while (pending.size() >= 2 && pending.size() >= pending[1]) {
         const size_t length = pending[1] < 3 ? 1 : pending[1];
-        Exchange e{Bytes(pending.begin(), pending.begin() + static_cast<long>(length)), reply_to(pending[0])};
+        Exchange e{Bytes(pending.begin(), pending.begin() + static_cast<long>(length)),
+                   reply_to(pending[0])};
         pending.erase(pending.begin(), pending.begin() + static_cast<long>(length));
-        if (!e.reply.empty() && write(master_, e.reply.data(), e.reply.size()) < 0) std::perror("reply");
+        if (!e.reply.empty() && write(master_, e.reply.data(), e.reply.size()) < 0)
+          std::perror("reply");
         std::lock_guard lock(mu_);
         exchanges_.push_back(std::move(e));
       }

@@ -77,7 +77,8 @@ pid_t start_relay(const char *line_path, int socket_fd) {
     }
     const ssize_t n = read(line, frame, sizeof frame);
     if (n < 4) continue;
-    const int code = frame[3] < key_name_count ? static_cast<int>(key_names[frame[3]].code) : frame[3];
+    const int code =
+        frame[3] < key_name_count ? static_cast<int>(key_names[frame[3]].code) : frame[3];
     const int length = std::snprintf(out, sizeof out, "key relay %d\n", code);
     if (write(socket_fd, out, static_cast<size_t>(length)) != length) _exit(1);
   }
@@ -115,10 +116,13 @@ int main(int argc, char *argv[]) {
   init_front(1, 7, -1);
   int wrong = 0;
   // Kind 7 hands over the raw code, which indexes the names' table.
-  auto library = measure(controller.master(), presses, raw_for, code_for, [] {
+  auto library = measure(
+      controller.master(), presses, raw_for, code_for,
+      [] {
     const int raw = MainGetKey() & 0xFF;
     return raw < key_name_count ? static_cast<int>(key_names[raw].code) : raw;
-  }, wrong);
+      },
+      wrong);
   frontdev_close();
   report(out, "library_alone", library, wrong);
 
@@ -134,8 +138,8 @@ int main(int argc, char *argv[]) {
   const std::string lircd_path = "/tmp/service_latency." + std::to_string(getpid()) + ".lircd";
   const pid_t paneld = fork();
   if (paneld == 0) {
-    execl(argv[1], argv[1], "-m", "ZB50", "--socket", socket_path.c_str(), "--lircd", lircd_path.c_str(),
-          static_cast<char *>(nullptr));
+    execl(argv[1], argv[1], "-m", "ZB50", "--socket", socket_path.c_str(), "--lircd",
+          lircd_path.c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }
   const int fd = connect_to(socket_path);
@@ -158,14 +162,19 @@ int main(int argc, char *argv[]) {
     const int count = presses / kRounds + (round < presses % kRounds ? 1 : 0);
     pause_process(paneld);
     kill(relay, SIGCONT);
-    append(bare, measure(controller.master(), count, raw_for, code_for, [&] { return service_key(relay_pair[0], relay_buffer); },
-                         relay_wrong));
+    append(bare, measure(
+                     controller.master(), count, raw_for, code_for,
+                     [&] { return service_key(relay_pair[0], relay_buffer); }, relay_wrong));
     pause_process(relay);
     kill(paneld, SIGCONT);
     drain(fd, buffer);
-    append(through, measure(controller.master(), count, raw_for, code_for, [&] { return service_key(fd, buffer); }, service_wrong));
+    append(through, measure(
+                        controller.master(), count, raw_for, code_for,
+                        [&] { return service_key(fd, buffer); }, service_wrong));
     drain(lircd_fd, lircd_buffer);
-    append(lircd, measure(controller.master(), count, raw_for, code_for, [&] { return lircd_key(lircd_fd, lircd_buffer); }, lircd_wrong));
+    append(lircd, measure(
+                      controller.master(), count, raw_for, code_for,
+                      [&] { return lircd_key(lircd_fd, lircd_buffer); }, lircd_wrong));
   }
   report(out, "bare_relay", bare, relay_wrong);
   report(out, "through_service", through, service_wrong);

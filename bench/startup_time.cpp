@@ -16,7 +16,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultRuns = 10;
 constexpr double kPausesPerFrameMs = 2 * 10.0;  // 10 ms before and after every plain frame
-constexpr double kByteMs = 11 * 1000.0 / 9600;   // 8 data bits, odd parity, start and stop bit
+constexpr double kByteMs = 11 * 1000.0 / 9600;  // 8 data bits, odd parity, start and stop bit
 
 // What kind 7's start-up writes, by command: two power codes, the device
 // query, the blank text of display_clock, the clock mode and the LED.
@@ -56,8 +56,8 @@ int main(int argc, char *argv[]) {
   std::fprintf(out,
                "startup runs=%d frames=%zu bytes_out=%zu bytes_in=%zu sequence=%s pauses_ms=%.2f "
                "floor_ms=%.2f min_ms=%.2f median_ms=%.2f ratio=%.3f ratio_pauses=%.3f\n",
-               runs, sequence.size(), bytes_out, bytes_in, as_expected ? "ok" : "unexpected", pauses_ms,
-               floor_ms, took_ms.front(), median, median / floor_ms, median / pauses_ms);
+               runs, sequence.size(), bytes_out, bytes_in, as_expected ? "ok" : "unexpected",
+               pauses_ms, floor_ms, took_ms.front(), median, median / floor_ms, median / pauses_ms);
   std::fflush(out);
   return as_expected ? 0 : 1;
 }

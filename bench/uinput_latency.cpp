@@ -79,7 +79,8 @@ int device_key(int fd) {
 pid_t start_service(const char *paneld, const std::string &socket_path) {
   const pid_t pid = fork();
   if (pid == 0) {
-    execl(paneld, paneld, "-m", "ZB50", "--socket", socket_path.c_str(), "--uinput", static_cast<char *>(nullptr));
+    execl(paneld, paneld, "-m", "ZB50", "--socket", socket_path.c_str(), "--uinput",
+          static_cast<char *>(nullptr));
     _exit(127);
   }
   return pid;
@@ -89,7 +90,8 @@ int subscribe(const std::string &socket_path) {
   const int fd = connect_to(socket_path);
   const char request[] = "keys on\n";
   char ok[3];
-  if (fd < 0 || write(fd, request, sizeof request - 1) < 0 || read(fd, ok, sizeof ok) != 3) return -1;
+  if (fd < 0 || write(fd, request, sizeof request - 1) < 0 || read(fd, ok, sizeof ok) != 3)
+    return -1;
   return fd;
 }
 
@@ -103,8 +105,9 @@ int main(int argc, char *argv[]) {
   const int presses = argc > 2 ? std::atoi(argv[2]) : 1000;
   FILE *out = bench::results_stream();
   if (access("/dev/uinput", W_OK) != 0) {
-    std::fprintf(stderr, "uinput_latency: no /dev/uinput to write; run it where there is one "
-                         "(scripts/uinput-test --bench)\n");
+    std::fprintf(stderr,
+                 "uinput_latency: no /dev/uinput to write; run it where there is one "
+                 "(scripts/uinput-test --bench)\n");
     return 2;
   }
   PtyController controller;
@@ -126,19 +129,23 @@ int main(int argc, char *argv[]) {
   int base = 0;
   const auto raw_of = [&](int i) { return raws[static_cast<size_t>(base + i) % raws.size()]; };
   const auto code_of = [&](int i) { return static_cast<int>(key_names[raw_of(i)].code); };
-  const auto number_of = [&](int i) { return static_cast<int>(paneld::linux_key_of(code_of(i), true)->number); };
+  const auto number_of = [&](int i) {
+    return static_cast<int>(paneld::linux_key_of(code_of(i), true)->number);
+  };
   std::string buffer, unused;
   std::vector<double> native, evdev;
   int native_wrong = 0, evdev_wrong = 0;
   for (int round = 0; round < kRounds; ++round) {
     const int count = presses / kRounds + (round < presses % kRounds ? 1 : 0);
     drain(line, buffer);
-    append(native, measure(controller.master(), count, raw_of, code_of, [&] { return service_key(line, buffer); },
-                           native_wrong));
+    append(native, measure(
+                       controller.master(), count, raw_of, code_of,
+                       [&] { return service_key(line, buffer); }, native_wrong));
     base += count;
     drain(device, unused);
-    append(evdev, measure(controller.master(), count, raw_of, number_of, [&] { return device_key(device); },
-                          evdev_wrong));
+    append(evdev, measure(
+                      controller.master(), count, raw_of, number_of,
+                      [&] { return device_key(device); }, evdev_wrong));
     base += count;
   }
   report(out, "key_line", native, native_wrong);

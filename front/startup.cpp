@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr unsigned kSync8Pause = 1;        // seconds between the kind-8 start-up frames
+constexpr unsigned kSync8Pause = 1;         // seconds between the kind-8 start-up frames
 constexpr useconds_t kBlankPause = 500000;  // kinds 3, 4: let the blank text settle
 constexpr char kTestPattern[] = "012345678901234";
 constexpr char kFourBlanks[4] = {' ', ' ', ' ', ' '};
@@ -90,7 +90,6 @@ void clear_front_display() {
       network_icon(0);
       action_icon(0);
       return;
-    default:
-      return;
+    default: return;
   }
 }

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   uint8_t check = 0;
   for (size_t i = 1; i < frame.size(); ++i) check ^= frame[i];
   frame.push_back(check);
-  FUZZ_CHECK(result == 8 && wire == frame, "stb %d: result %d, %zu bytes sent, want the 12-byte request", stb,
-             result, wire.size());
+  FUZZ_CHECK(result == 8 && wire == frame,
+             "stb %d: result %d, %zu bytes sent, want the 12-byte request", stb, result,
+             wire.size());
   return 0;
 }

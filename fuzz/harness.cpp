@@ -96,7 +96,8 @@ void harness_init() {
 void wire_send(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
   const ssize_t n = write(controller_fd, bytes.data(), bytes.size());
-  FUZZ_CHECK(n == static_cast<ssize_t>(bytes.size()), "wire_send wrote %zd of %zu", n, bytes.size());
+  FUZZ_CHECK(n == static_cast<ssize_t>(bytes.size()), "wire_send wrote %zd of %zu", n,
+             bytes.size());
 }
 
 size_t wire_unread() {
@@ -139,8 +140,11 @@ void select_board(uint8_t stb, uint8_t model) {
 
 Dialect dialect_of(uint8_t stb) {
   switch (stb) {
-    case 1: case 2: case 8: return Dialect::Sync;
-    case 3: case 4: return Dialect::Stb34;
+    case 1:
+    case 2:
+    case 8: return Dialect::Sync;
+    case 3:
+    case 4: return Dialect::Stb34;
     case 7: return Dialect::Stb7;
     default: return Dialect::None;
   }
@@ -160,14 +164,11 @@ bool buffer_settled(Dialect d) {
   const uint8_t *b = gKbdBuf;
   if (gKbdLen < finfo.min_frame) return true;
   switch (d) {
-    case Dialect::Sync:
-      return b[0] == 0xAA && b[1] == 0xDF && gKbdLen < (b[2] & 0x0F) + 4;
+    case Dialect::Sync: return b[0] == 0xAA && b[1] == 0xDF && gKbdLen < (b[2] & 0x0F) + 4;
     case Dialect::Stb34:
       return b[0] == 0x12 && b[1] >= finfo.min_frame && b[1] <= kRecvBufSize && gKbdLen < b[1];
-    case Dialect::Stb7:
-      return b[0] == 0x11 && b[1] == 5 && gKbdLen < 5;
-    case Dialect::None:
-      return true;  // no parser: the buffer keeps what it was given
+    case Dialect::Stb7: return b[0] == 0x11 && b[1] == 5 && gKbdLen < 5;
+    case Dialect::None: return true;  // no parser: the buffer keeps what it was given
   }
   return true;
 }
@@ -184,10 +185,12 @@ void check_buffer(Dialect d, int limit) {
 ValidFrame valid_frame(uint8_t stb, uint8_t model) {
   const bool m1 = model == 1;
   switch (stb) {
-    case 1: case 2:  // raw 21 (model 1) or raw 25 (model 2), remote press
+    case 1:
+    case 2:  // raw 21 (model 1) or raw 25 (model 2), remote press
       return m1 ? ValidFrame{{0xAA, 0xDF, 0xE1, 0x15, 0x2B}, static_cast<uint8_t>(keys[21]), 1}
                 : ValidFrame{{0xAA, 0xDF, 0xE1, 0x19, 0x27}, static_cast<uint8_t>(keys[25]), 1};
-    case 3: case 4:  // remote press of raw 5 (model 1) or raw 25 (model 2)
+    case 3:
+    case 4:  // remote press of raw 5 (model 1) or raw 25 (model 2)
       return m1 ? ValidFrame{{0x12, 0x05, 0x01, 0x05, 0x1D}, static_cast<uint8_t>(keys[5]), 1}
                 : ValidFrame{{0x12, 0x05, 0x02, 0x00, 0x19}, static_cast<uint8_t>(keys[25]), 1};
     case 7:  // remote press of raw 10 (model 1) or raw 25 (model 2)
@@ -198,8 +201,7 @@ ValidFrame valid_frame(uint8_t stb, uint8_t model) {
       // code 57 through keys.
       return m1 ? ValidFrame{{0xAA, 0xDF, 0xE2, 0x01, 0x05, 0x39}, static_cast<uint8_t>(keys[5]), 1}
                 : ValidFrame{{0xAA, 0xDF, 0xA1, 0xA3, 0xDD}, static_cast<uint8_t>(keys[57]), 1};
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -249,23 +251,22 @@ bool key_frame_for(uint8_t raw, ValidFrame &out) {
   out = {{}, static_cast<uint8_t>(entry), 1};
   if (out.key == kNoKey) return false;
   switch (finfo.stb) {
-    case 1: case 2:
+    case 1:
+    case 2:
       if (raw >= kbd_key_count || is_table_command(entry)) return false;
       out.frame = sync_key({raw});
       return true;
-    case 3: case 4:
+    case 3:
+    case 4:
       out.frame = m1 ? plain_model1_key(0x12, raw) : plain_model2_key(0x12, raw);
       // A source byte of 0xA3 or 0xA4 would make the read a mode report.
       return out.frame[2] != 0xA3 && out.frame[2] != 0xA4;
-    case 7:
-      out.frame = m1 ? plain_model1_key(0x11, raw) : plain_model2_key(0x11, raw);
-      return true;
+    case 7: out.frame = m1 ? plain_model1_key(0x11, raw) : plain_model2_key(0x11, raw); return true;
     case 8:
       if (!m1 || raw >= kOverRange8 || raw == static_cast<uint8_t>(0xFF - backup_key)) return false;
       out.frame = sync_key({0x01, raw});
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

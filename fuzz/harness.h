@@ -34,8 +34,8 @@ class Input {
 // Stops the run with a message on the fuzzer's own error stream; libFuzzer
 // then saves the input as a crash.
 [[noreturn]] void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
-#define FUZZ_CHECK(cond, ...) \
-  do {                        \
+#define FUZZ_CHECK(cond, ...)       \
+  do {                              \
     if (!(cond)) fail(__VA_ARGS__); \
   } while (0)
 

@@ -38,7 +38,8 @@ size_t driver_unread() {
 void deliver(std::span<const uint8_t> record) {
   if (record.empty()) return;
   const ssize_t n = write(driver_out, record.data(), record.size());
-  FUZZ_CHECK(n == static_cast<ssize_t>(record.size()), "driver pipe took %zd of %zu", n, record.size());
+  FUZZ_CHECK(n == static_cast<ssize_t>(record.size()), "driver pipe took %zd of %zu", n,
+             record.size());
 }
 
 struct IrState {
@@ -62,7 +63,8 @@ int step(std::span<const uint8_t> record, bool dump) {
   if (dump) {
     const IrState after = ir_state();
     FUZZ_CHECK(after.tmp == before.tmp && after.pressed == before.pressed &&
-                   after.time.tv_sec == before.time.tv_sec && after.time.tv_usec == before.time.tv_usec,
+                   after.time.tv_sec == before.time.tv_sec &&
+                   after.time.tv_usec == before.time.tv_usec,
                "dump mode changed the key state");
     return result;
   }

@@ -35,7 +35,8 @@ void check_words(std::span<const char> line) {
   check(w.count >= 0 && w.count <= kWordsMax, "word count out of range");
   for (int i = 0; i < w.count; ++i) {
     check(w.word[i] >= w.store && w.word[i] < w.store + sizeof w.store, "a word outside the store");
-    check(std::memchr(w.word[i], '\0', static_cast<size_t>(w.store + sizeof w.store - w.word[i])) != nullptr,
+    check(std::memchr(w.word[i], '\0', static_cast<size_t>(w.store + sizeof w.store - w.word[i])) !=
+              nullptr,
           "a word without its end");
   }
 }
@@ -43,8 +44,10 @@ void check_words(std::span<const char> line) {
 void check_shown(const DisplaySize &size) {
   const char *text = wanted_text();
   const size_t n = std::strlen(text);
-  check(n == 0 || n == static_cast<size_t>(size.width * size.height), "a screen not the display's size");
-  for (size_t i = 0; i < n; ++i) check(text[i] >= ' ' && text[i] <= '~', "a character the panel lacks");
+  check(n == 0 || n == static_cast<size_t>(size.width * size.height),
+        "a screen not the display's size");
+  for (size_t i = 0; i < n; ++i)
+    check(text[i] >= ' ' && text[i] <= '~', "a character the panel lacks");
 }
 
 }  // namespace
@@ -61,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   long now = 0;
   for (size_t at = 0; at < size;) {
     const void *nl = std::memchr(data + at, '\n', size - at);
-    const size_t end = nl != nullptr ? static_cast<size_t>(static_cast<const uint8_t *>(nl) - data) : size;
+    const size_t end =
+        nl != nullptr ? static_cast<size_t>(static_cast<const uint8_t *>(nl) - data) : size;
     const size_t len = end - at < kLineMax ? end - at : kLineMax;
     // Each line in a buffer of exactly its size: a read past it is a finding.
     std::unique_ptr<char[]> line(new char[len == 0 ? 1 : len]);

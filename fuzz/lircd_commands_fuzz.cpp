@@ -30,7 +30,8 @@ void check_block(const std::string &line, const std::string &block) {
   const std::string head = "BEGIN\n" + line + "\n";
   check(block.compare(0, head.size(), head) == 0, "the block does not echo the line");
   std::string rest = block.substr(head.size());
-  check(rest.rfind("SUCCESS\n", 0) == 0 || rest.rfind("ERROR\n", 0) == 0, "neither SUCCESS nor ERROR");
+  check(rest.rfind("SUCCESS\n", 0) == 0 || rest.rfind("ERROR\n", 0) == 0,
+        "neither SUCCESS nor ERROR");
   rest = rest.substr(rest.find('\n') + 1);
   if (rest.rfind("DATA\n", 0) == 0) {
     rest = rest.substr(5);

@@ -42,7 +42,8 @@ void append_like_frontdev_read() {
   if (waiting == 0) return;
   FUZZ_CHECK(result == 1, "frontdev_read returned %d with %zu bytes waiting", result, waiting);
   if (before < kRecvBufSize)
-    FUZZ_CHECK(gKbdLen > before, "frontdev_read took nothing with room for %d", kRecvBufSize - before);
+    FUZZ_CHECK(gKbdLen > before, "frontdev_read took nothing with room for %d",
+               kRecvBufSize - before);
   else
     FUZZ_CHECK(gKbdLen == before, "frontdev_read changed a full buffer to %d", gKbdLen);
 }
@@ -103,9 +104,10 @@ void check_resync(const Board &board, Dialect d) {
   wire_send(valid.frame);
   append_like_frontdev_read();
   parse(d);
-  FUZZ_CHECK(gKbdLen == 0 && key_ready == 1 && pending_key == valid.key && key_event == valid.event,
-             "stb %d model %d: last valid frame gave len %d ready %d key %d event %#x, want key %d event %#x",
-             board.stb, board.model, gKbdLen, key_ready, pending_key, key_event, valid.key, valid.event);
+  FUZZ_CHECK(
+      gKbdLen == 0 && key_ready == 1 && pending_key == valid.key && key_event == valid.event,
+      "stb %d model %d: last valid frame gave len %d ready %d key %d event %#x, want key %d event %#x",
+      board.stb, board.model, gKbdLen, key_ready, pending_key, key_event, valid.key, valid.event);
 }
 
 }  // namespace

@@ -40,9 +40,7 @@ std::unique_ptr<char[]> exact_string(std::span<const uint8_t> bytes) {
 
 void run(uint8_t op, bool null, std::span<const uint8_t> data) {
   switch (op % 4) {
-    case 0:
-      set_display(null ? nullptr : exact_string(data).get());
-      return;
+    case 0: set_display(null ? nullptr : exact_string(data).get()); return;
     case 1: {
       const int length = static_cast<int>(data.size());
       set_udisplay(null ? nullptr : exact_copy(data, data.size()).get(), length);
@@ -51,12 +49,11 @@ void run(uint8_t op, bool null, std::span<const uint8_t> data) {
     case 2: {
       const int index = data.empty() ? 0 : data[0];
       const auto pattern = exact_copy(data.empty() ? data : data.subspan(1), kCgPattern);
-      vfd_cg_ram_save(index, null ? nullptr : reinterpret_cast<const unsigned char *>(pattern.get()));
+      vfd_cg_ram_save(index,
+                      null ? nullptr : reinterpret_cast<const unsigned char *>(pattern.get()));
       return;
     }
-    default:
-      set_eepromWR_TTYS1(null ? nullptr : exact_string(data).get());
-      return;
+    default: set_eepromWR_TTYS1(null ? nullptr : exact_string(data).get()); return;
   }
 }
 

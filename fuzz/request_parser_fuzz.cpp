@@ -24,11 +24,14 @@ void check_request(const Request &r) {
   const size_t n = strnlen(r.text, sizeof r.text);
   check(n <= kTextMax, "text not terminated within its field");
   if (r.verb == Verb::Text) {
-    for (size_t i = 0; i < n; ++i) check(r.text[i] >= ' ' && r.text[i] <= '~', "text holds a control byte");
+    for (size_t i = 0; i < n; ++i)
+      check(r.text[i] >= ' ' && r.text[i] <= '~', "text holds a control byte");
     check(r.number >= 0 && r.number <= kPriorityMax, "priority out of range");
   }
-  if (r.verb == Verb::Led || r.verb == Verb::Brightness) check(r.number >= 0 && r.number <= kByteMax, "byte out of range");
-  if (r.verb == Verb::Clear) check(r.number >= -1 && r.number <= kPriorityMax, "clear's priority out of range");
+  if (r.verb == Verb::Led || r.verb == Verb::Brightness)
+    check(r.number >= 0 && r.number <= kByteMax, "byte out of range");
+  if (r.verb == Verb::Clear)
+    check(r.number >= -1 && r.number <= kPriorityMax, "clear's priority out of range");
   if (r.verb == Verb::Icon) check(static_cast<size_t>(r.icon) < kIconCount, "icon out of range");
 }
 
@@ -40,7 +43,8 @@ void round_trip(const Request &r) {
   }
   line += "\" " + std::to_string(r.number);
   Request again;
-  check(parse_request(std::span<const char>(line), again) == Refusal::Ok, "a quoted text did not parse back");
+  check(parse_request(std::span<const char>(line), again) == Refusal::Ok,
+        "a quoted text did not parse back");
   check(std::strcmp(again.text, r.text) == 0 && again.number == r.number, "a quoted text changed");
 }
 

@@ -22,8 +22,8 @@ struct Board {
 };
 
 // Kinds 5 and 6 reach the serial line only with front model 2.
-constexpr Board kBoards[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {7, 1}, {8, 1},
-                             {1, 2}, {2, 2}, {3, 2}, {4, 2}, {7, 2}, {8, 2}, {5, 2}, {6, 2}};
+constexpr Board kBoards[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {7, 1}, {8, 1}, {1, 2},
+                             {2, 2}, {3, 2}, {4, 2}, {7, 2}, {8, 2}, {5, 2}, {6, 2}};
 
 constexpr uint8_t kLengthBits = 0x1F;
 constexpr uint8_t kBuiltFrames = 0x40;
@@ -54,7 +54,9 @@ void take_queued() {
 
 bool is_key_head(uint8_t stb, uint8_t head) {
   switch (stb) {
-    case 1: case 2: case 8: return head == 0xAA || head == 0x11;
+    case 1:
+    case 2:
+    case 8: return head == 0xAA || head == 0x11;
     default: return head == 0x11;
   }
 }
@@ -76,7 +78,8 @@ int poll(std::span<const uint8_t> read_bytes, Dialect d) {
   const bool empty_buffer = gKbdLen == 0;
   wire_send(read_bytes);
   const int result = get_key();
-  FUZZ_CHECK(wire_unread() == 0, "a key call left %zu bytes of one read on the line", wire_unread());
+  FUZZ_CHECK(wire_unread() == 0, "a key call left %zu bytes of one read on the line",
+             wire_unread());
   FUZZ_CHECK(current_key == (result & 0xFF), "stb %d: result %#x, current_key %d", finfo.stb,
              result, current_key);
   const int named = empty_buffer ? key_named_by(read_bytes) : -1;

@@ -37,7 +37,8 @@ std::vector<Bytes> plain_frames(const Bytes &wire) {
     const size_t length = wire[at + 1];
     FUZZ_CHECK(length >= 3 && length <= wire.size() - at,
                "plain frame length byte %zu at %zu, %zu bytes left", length, at, wire.size() - at);
-    Bytes frame(wire.begin() + static_cast<long>(at), wire.begin() + static_cast<long>(at + length));
+    Bytes frame(wire.begin() + static_cast<long>(at),
+                wire.begin() + static_cast<long>(at + length));
     uint8_t sum = 0;
     for (size_t i = 0; i + 1 < length; ++i) sum = static_cast<uint8_t>(sum + frame[i]);
     const uint8_t want = summed(finfo.stb, length) ? sum : 0;
@@ -60,8 +61,8 @@ std::vector<SyncFrame> sync_frames(const Bytes &wire) {
     FUZZ_CHECK(wire.size() - at >= 4 && wire[at] == 0xAA && wire[at + 1] == 0x20,
                "no synchronised frame at byte %zu", at);
     const size_t length = wire[at + 2] & 0x0F;
-    FUZZ_CHECK(length <= 12 && wire.size() - at >= length + 4, "synchronised frame of %zu payload bytes",
-               length);
+    FUZZ_CHECK(length <= 12 && wire.size() - at >= length + 4,
+               "synchronised frame of %zu payload bytes", length);
     uint8_t x = 0;
     for (size_t i = 1; i < length + 3; ++i) x ^= wire[at + i];
     FUZZ_CHECK(wire[at + length + 3] == x, "synchronised check byte %02x, want %02x",
@@ -118,27 +119,32 @@ void check_display(const std::string &text, const uint8_t *given, const Bytes &w
                "kind 7: no 14-byte text frame first");
     Bytes shown(kPositions7, ' ');
     std::memcpy(shown.data(), text.data(), text.size() < kPositions7 ? text.size() : kPositions7);
-    FUZZ_CHECK(Bytes(frames[0].begin() + 2, frames[0].end() - 1) == shown, "kind 7: text frame wrong");
+    FUZZ_CHECK(Bytes(frames[0].begin() + 2, frames[0].end() - 1) == shown,
+               "kind 7: text frame wrong");
     if (text.size() >= 12)
       check_long_text(frames, reinterpret_cast<const uint8_t *>(text.data()), text.size());
     else
-      FUZZ_CHECK(frames.size() == 1, "kind 7: %zu frames for a text of %zu", frames.size(), text.size());
+      FUZZ_CHECK(frames.size() == 1, "kind 7: %zu frames for a text of %zu", frames.size(),
+                 text.size());
     return;
   }
   if (speaks_sync(stb)) {
     const auto frames = sync_frames(wire);
     FUZZ_CHECK(frames.size() == 1, "stb %d: %zu synchronised frames", stb, frames.size());
     if (stb == 8) {
-      FUZZ_CHECK(frames[0].group == 2 && frames[0].payload.size() == kPositions8, "kind 8: frame shape");
+      FUZZ_CHECK(frames[0].group == 2 && frames[0].payload.size() == kPositions8,
+                 "kind 8: frame shape");
       for (size_t i = 0; i < kPositions8; ++i) {
         const uint8_t c = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
         const bool dark = c < '0' ? c != '-' : c > 'z';
-        if (dark) FUZZ_CHECK(frames[0].payload[i] == 0xFF, "kind 8: position %zu of %02x lit", i, c);
+        if (dark)
+          FUZZ_CHECK(frames[0].payload[i] == 0xFF, "kind 8: position %zu of %02x lit", i, c);
         if (c == '-') FUZZ_CHECK(frames[0].payload[i] == 0xBF, "kind 8: minus not the middle bar");
       }
       return;
     }
-    FUZZ_CHECK(frames[0].group == 7 && frames[0].payload == coded_text(text), "kinds 1, 2: coded text wrong");
+    FUZZ_CHECK(frames[0].group == 7 && frames[0].payload == coded_text(text),
+               "kinds 1, 2: coded text wrong");
     return;
   }
   FUZZ_CHECK(wire.empty(), "stb %d: %zu bytes sent for a display without text", stb, wire.size());
@@ -171,20 +177,24 @@ void check_channel(uint32_t channel, const Bytes &wire) {
   switch (finfo.stb) {
     case 7: {
       const auto frames = plain_frames(wire);
-      FUZZ_CHECK(frames.size() == 1 && frames[0].size() == 7 && frames[0][0] == kText4 && frames[0][2] == 'P',
+      FUZZ_CHECK(frames.size() == 1 && frames[0].size() == 7 && frames[0][0] == kText4 &&
+                     frames[0][2] == 'P',
                  "kind 7 channel: frame shape");
       if (channel > 999) return;
       char digits[4];
       std::snprintf(digits, sizeof digits, "%3u", channel);
-      FUZZ_CHECK(std::memcmp(frames[0].data() + 3, digits, 3) == 0, "kind 7 channel %u shown wrong", channel);
+      FUZZ_CHECK(std::memcmp(frames[0].data() + 3, digits, 3) == 0, "kind 7 channel %u shown wrong",
+                 channel);
       return;
     }
-    case 1: case 2: {
+    case 1:
+    case 2: {
       char text[16];
       std::snprintf(text, sizeof text, "P%3u", channel);
       const auto frames = sync_frames(wire);
-      FUZZ_CHECK(frames.size() == 1 && frames[0].group == 7 && frames[0].payload == coded_text(text),
-                 "kinds 1, 2 channel %u shown wrong", channel);
+      FUZZ_CHECK(
+          frames.size() == 1 && frames[0].group == 7 && frames[0].payload == coded_text(text),
+          "kinds 1, 2 channel %u shown wrong", channel);
       return;
     }
     default:

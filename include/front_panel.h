@@ -47,10 +47,10 @@ typedef struct FrontInfo {
 
 /* ---- Board selection and device channel ---- */
 FRONT_API extern FrontInfo finfo;
-FRONT_API extern int maxSock;   /* highest descriptor that key polling waits on */
-FRONT_API extern fd_set fdset;  /* descriptors that key polling waits on */
-FRONT_API extern fd_set rset;   /* working copy handed to each wait */
-FRONT_API extern int flags;     /* open flags of the infrared driver (O_NONBLOCK: dump mode) */
+FRONT_API extern int maxSock;  /* highest descriptor that key polling waits on */
+FRONT_API extern fd_set fdset; /* descriptors that key polling waits on */
+FRONT_API extern fd_set rset;  /* working copy handed to each wait */
+FRONT_API extern int flags;    /* open flags of the infrared driver (O_NONBLOCK: dump mode) */
 
 /* Always returns 1; a failed open shows only in the log. */
 FRONT_API int init_front(int model, int stb, int skip_init);
@@ -105,7 +105,7 @@ FRONT_API int is_exit_key(int key);
  * event kind * 256 + key code on boards with FRONTPANEL_EVENT_KINDS, the key
  * code alone on the others (there bSetFrontKey tells front from remote). */
 enum {
-    FRONTPANEL_NO_KEY = 254,       /* key code: no key */
+    FRONTPANEL_NO_KEY = 254, /* key code: no key */
     FRONTPANEL_POWER_KEY = 241,
     FRONTPANEL_SLEEP_REQUEST = 48, /* kinds without event kinds: sleep entered or asked */
     FRONTPANEL_WAKE_REQUEST = 49,  /* kinds without event kinds: sleep left or asked */
@@ -121,7 +121,7 @@ enum {
     FRONTPANEL_EVENT_SIDE = 0x0F,    /* event kind & this: FRONTPANEL_SIDE_* */
     FRONTPANEL_SIDE_REMOTE = 1,
     FRONTPANEL_SIDE_FRONT = 2,
-    FRONTPANEL_LINE_FAILED = -1      /* frontpanel_take_key: the line failed or ended */
+    FRONTPANEL_LINE_FAILED = -1 /* frontpanel_take_key: the line failed or ended */
 };
 
 /* Facts of a board, from frontpanel_board_facts. */

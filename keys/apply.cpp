@@ -29,7 +29,10 @@ FRONT_HOT void post_press(const Found &f) {
 }
 
 void post_release(const Found &f) {
-  if (f.source == keyscan::kSourceFront) post_front_release(); else post_remote_release();
+  if (f.source == keyscan::kSourceFront)
+    post_front_release();
+  else
+    post_remote_release();
   note_source(f.source);
 }
 
@@ -93,8 +96,7 @@ FRONT_HOT void apply_found(const Found &f) {
     case FoundIs::eeprom_data: take_eeprom_reply(f.bytes); return;
     case FoundIs::nothing:
     case FoundIs::acknowledgement:
-    case FoundIs::ignored:
-      return;
+    case FoundIs::ignored: return;
   }
 }
 

@@ -15,23 +15,21 @@ enum PlainKind : uint8_t { kPlainAck, kPlainKey, kPlainStatus };
 
 struct PlainRows {
   PlainHeader headers[3];
-  FoundIs status_report;      // what the status head reports
-  bool warns_unknown_model;   // kinds 3, 4 say so when a key frame meets an unknown front model
+  FoundIs status_report;     // what the status head reports
+  bool warns_unknown_model;  // kinds 3, 4 say so when a key frame meets an unknown front model
 };
 
-inline constexpr PlainRows kPowerRows{
-    {{proto::kReplyAck, kPlainAck, 4},
-     {proto::kReplyMode, kPlainKey, kAtLeastMinFrame},
-     {proto::kReplyIdentity, kPlainStatus, 4}},
-    FoundIs::power_report,
-    true};
+inline constexpr PlainRows kPowerRows{{{proto::kReplyAck, kPlainAck, 4},
+                                       {proto::kReplyMode, kPlainKey, kAtLeastMinFrame},
+                                       {proto::kReplyIdentity, kPlainStatus, 4}},
+                                      FoundIs::power_report,
+                                      true};
 
-inline constexpr PlainRows kModeRows{
-    {{proto::kReplyAck, kPlainAck, 4},
-     {proto::kReplyKey, kPlainKey, 5},
-     {proto::kReplyMode, kPlainStatus, 4}},
-    FoundIs::mode_report,
-    false};
+inline constexpr PlainRows kModeRows{{{proto::kReplyAck, kPlainAck, 4},
+                                      {proto::kReplyKey, kPlainKey, 5},
+                                      {proto::kReplyMode, kPlainStatus, 4}},
+                                     FoundIs::mode_report,
+                                     false};
 
 // Where a plain dialect finds its rows: fixed in its type, so that a loop
 // compiled for one dialect has them in place, or held as data, so that the

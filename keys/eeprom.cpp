@@ -100,8 +100,7 @@ int set_eepromWR_TTYS1(const char *mac) {
   const WritePayload payload = build_write_payload(digits);
   print_address(std::span(payload).subspan(kWriteHeader));
   const int written = send_varnok_cmd(proto::kGroupEeprom, payload);
-  if (written != static_cast<int>(payload.size()))
-    report_fip_failure(site::kEepromWrite);
+  if (written != static_cast<int>(payload.size())) report_fip_failure(site::kEepromWrite);
   usleep(kWriteSettle);
   return written;
 }

@@ -22,7 +22,7 @@ struct timeval ir_key_time;
 namespace {
 
 constexpr size_t kRecordSize = 4;
-constexpr uint8_t kMagicLow = 0xCE;   // magic 0x5FCE, little-endian
+constexpr uint8_t kMagicLow = 0xCE;  // magic 0x5FCE, little-endian
 constexpr uint8_t kMagicHigh = 0x5F;
 constexpr int kRecordRaw = 2;
 constexpr uint8_t kReleased = 0xFF;

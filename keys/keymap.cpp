@@ -18,11 +18,11 @@ struct KeyPair {
 
 // Front model 2, any board kind.
 constexpr KeyPair kModel2[] = {
-    {9, 67},    {15, 23},  {25, 10},  {27, 35},  {28, 4},    {29, 0},   {31, 19},  {40, 64},
-    {43, 127},  {44, 5},   {48, 48},  {49, 49},  {56, 26},   {57, 65},  {58, 22},  {60, 6},
-    {61, 50},   {63, 25},  {72, 27},  {73, 66},  {74, 24},   {75, 16},  {76, 7},   {78, 30},
-    {88, 28},   {89, 1},   {90, 18},  {92, 8},   {104, 29},  {105, 2},  {108, 9},  {109, 33},
-    {110, 31},  {120, 69}, {121, 3},  {125, 32}, {126, 68},  {127, 254},
+    {9, 67},   {15, 23},  {25, 10}, {27, 35},  {28, 4},   {29, 0},    {31, 19}, {40, 64},
+    {43, 127}, {44, 5},   {48, 48}, {49, 49},  {56, 26},  {57, 65},   {58, 22}, {60, 6},
+    {61, 50},  {63, 25},  {72, 27}, {73, 66},  {74, 24},  {75, 16},   {76, 7},  {78, 30},
+    {88, 28},  {89, 1},   {90, 18}, {92, 8},   {104, 29}, {105, 2},   {108, 9}, {109, 33},
+    {110, 31}, {120, 69}, {121, 3}, {125, 32}, {126, 68}, {127, 254},
 };
 static_assert(std::size(kModel2) == 38);
 
@@ -44,12 +44,12 @@ static_assert(std::size(kKind12) == kbd_key_count);
 
 // Kinds 5 and 6, front model 1: the infrared receiver's codes.
 constexpr KeyPair kInfrared[] = {
-    {1, 241},  {2, 16},   {32, 0},   {33, 1},   {34, 2},   {35, 3},   {36, 4},   {37, 5},
-    {38, 6},   {39, 7},   {40, 8},   {41, 9},   {64, 26},  {65, 27},  {66, 29},  {67, 28},
-    {69, 16},  {70, 23},  {71, 68},  {73, 30},  {74, 31},  {75, 32},  {76, 33},  {78, 25},
-    {96, 64},  {97, 67},  {98, 66},  {99, 65},  {100, 55}, {101, 56}, {102, 52}, {112, 83},
-    {113, 89}, {114, 19}, {115, 22}, {116, 24}, {117, 18}, {118, 35}, {119, 86}, {120, 87},
-    {121, 14}, {128, 88},
+    {1, 241},  {2, 16},   {32, 0},   {33, 1},   {34, 2},   {35, 3},   {36, 4},
+    {37, 5},   {38, 6},   {39, 7},   {40, 8},   {41, 9},   {64, 26},  {65, 27},
+    {66, 29},  {67, 28},  {69, 16},  {70, 23},  {71, 68},  {73, 30},  {74, 31},
+    {75, 32},  {76, 33},  {78, 25},  {96, 64},  {97, 67},  {98, 66},  {99, 65},
+    {100, 55}, {101, 56}, {102, 52}, {112, 83}, {113, 89}, {114, 19}, {115, 22},
+    {116, 24}, {117, 18}, {118, 35}, {119, 86}, {120, 87}, {121, 14}, {128, 88},
 };
 static_assert(std::size(kInfrared) == 42);
 
@@ -66,7 +66,8 @@ void init_keys() {
     return;
   }
   if (finfo.model != 1) {
-    report(site::kKeyMapModel, "Can not support front model %d\n", static_cast<int8_t>(finfo.model));
+    report(site::kKeyMapModel, "Can not support front model %d\n",
+           static_cast<int8_t>(finfo.model));
     return;
   }
   switch (board().keymap) {
@@ -77,14 +78,11 @@ void init_keys() {
     case KeyMapIs::rows12:
       for (size_t raw = 0; raw < std::size(kKind12); ++raw) keys[raw] = kKind12[raw];
       return;
-    case KeyMapIs::infrared:
-      apply(kInfrared);
-      return;
+    case KeyMapIs::infrared: apply(kInfrared); return;
     case KeyMapIs::identity:
       for (size_t raw = 0; raw < std::size(keys); ++raw) keys[raw] = static_cast<uint32_t>(raw);
       return;
-    case KeyMapIs::none:
-      break;
+    case KeyMapIs::none: break;
   }
   report(site::kKeyMapKind, "Can not support stb %d\n", static_cast<int8_t>(finfo.stb));
 }

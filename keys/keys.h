@@ -11,7 +11,7 @@
 #include "link/sites.h"
 
 inline constexpr uint8_t kPowerKey = FRONTPANEL_POWER_KEY;
-inline constexpr uint32_t kReleaseMarker = 0xFF00;   // kinds 1, 2 table: remote release
+inline constexpr uint32_t kReleaseMarker = 0xFF00;    // kinds 1, 2 table: remote release
 inline constexpr uint32_t kPowerOffRequest = 0xFFFF;  // kinds 1, 2 table: power off
 inline constexpr int kbd_key_count = 41;
 

@@ -61,18 +61,10 @@ void dispatch_read(const ReadArea &area, size_t n) {
     const Reply reply =
         holds_partial_frame() ? kKeyDataReply : reply_of(reply_area, Listener::key_poll);
     switch (reply.is) {
-      case ReplyIs::key_data:
-        take_key_data(read);
-        return;
-      case ReplyIs::unknown:
-        std::fprintf(stderr, "Wrong Header.0x%02x\n", reply.head);
-        return;
-      case ReplyIs::mode_report:
-        take_mode_report(reply.status);
-        break;
-      default:
-        report_reply(reply, reply_area);
-        break;
+      case ReplyIs::key_data: take_key_data(read); return;
+      case ReplyIs::unknown: std::fprintf(stderr, "Wrong Header.0x%02x\n", reply.head); return;
+      case ReplyIs::mode_report: take_mode_report(reply.status); break;
+      default: report_reply(reply, reply_area); break;
     }
     read = after_reply(read);
   }

@@ -19,7 +19,9 @@ constexpr uint8_t kLowNibble = 0x0F;
 // length carries a zero in the checksum's place.
 bool summed_length(size_t length) {
   switch (length) {
-    case 4: case 5: case 7: return true;
+    case 4:
+    case 5:
+    case 7: return true;
     default: return false;
   }
 }

@@ -53,7 +53,7 @@ enum class FoundIs : uint8_t {
   status_frame,  // the checked whole frame behind a power or mode report head
   eeprom_data,   // kind 8: the six bytes read, in data
   acknowledgement,
-  ignored,       // a whole frame with nothing to act on
+  ignored,  // a whole frame with nothing to act on
 };
 
 inline constexpr uint8_t kSourceRemote = 1;

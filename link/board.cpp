@@ -118,8 +118,7 @@ void choose_board(int model, int stb) {
       finfo.path = device_path(row.device);
       return;
     }
-    default:
-      report(site::kUnknownFrontModel, "Unknown front model\n");
+    default: report(site::kUnknownFrontModel, "Unknown front model\n");
   }
 }
 

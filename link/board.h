@@ -41,9 +41,9 @@ struct BoardKind {
   uint8_t stb;
   Family family;
   DeviceIs device;
-  uint8_t min_frame;      // bytes a key parser waits for, front model 1
+  uint8_t min_frame;  // bytes a key parser waits for, front model 1
   KeyMapIs keymap;
-  uint8_t exit_keys[2];   // key codes that end a key loop
+  uint8_t exit_keys[2];  // key codes that end a key loop
 };
 
 enum class Frames : uint8_t { none, plain, sync };

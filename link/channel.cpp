@@ -45,14 +45,12 @@ void apply_line_settings(termios &t, const LineSettings &s) {
       t.c_cflag = s.speed | s.cflag_set;
       t.c_cc[VMIN] = 1;
       return;
-    case LineStyle::keep:
-      std::printf("finfo.stb not vaild\n");
-      return;
+    case LineStyle::keep: std::printf("finfo.stb not vaild\n"); return;
   }
 }
 
-constexpr int kFatalSignals[] = {SIGBUS,  SIGFPE,  SIGHUP,  SIGILL,  SIGINT,  SIGABRT, SIGPIPE,
-                                 SIGQUIT, SIGSEGV, SIGSYS,  SIGTERM, SIGTRAP, SIGUSR1, SIGUSR2};
+constexpr int kFatalSignals[] = {SIGBUS,  SIGFPE,  SIGHUP, SIGILL,  SIGINT,  SIGABRT, SIGPIPE,
+                                 SIGQUIT, SIGSEGV, SIGSYS, SIGTERM, SIGTRAP, SIGUSR1, SIGUSR2};
 
 // stdio is not async-signal-safe, so the handler formats its line by hand.
 // The handler is installed for the signals above alone, all positive.

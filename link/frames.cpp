@@ -20,7 +20,10 @@ constexpr size_t kPlainMax = proto::kPlainFrameMax;
 bool checksummed(uint8_t length) {
   if (traits().sums_every_length) return true;
   switch (length) {
-    case 4: case 7: case 8: case 9: return true;
+    case 4:
+    case 7:
+    case 8:
+    case 9: return true;
     default: return false;
   }
 }
@@ -74,8 +77,8 @@ int send_varnok_cmd(unsigned group, std::span<const uint8_t> payload) {
 
 int send_plain(uint8_t command, std::span<const uint8_t> args) {
   std::array<uint8_t, kPlainMax> frame{};
-  const size_t count = args.size() > kPlainMax - kPlainHeader - 1 ? kPlainMax - kPlainHeader - 1
-                                                                  : args.size();
+  const size_t count =
+      args.size() > kPlainMax - kPlainHeader - 1 ? kPlainMax - kPlainHeader - 1 : args.size();
   frame[0] = command;
   frame[1] = static_cast<uint8_t>(count + kPlainHeader + 1);
   if (count > 0) std::memcpy(frame.data() + kPlainHeader, args.data(), count);

@@ -14,7 +14,8 @@ inline constexpr uint8_t kNoKey = FRONTPANEL_NO_KEY;
 inline constexpr uint8_t kSleepRequest = FRONTPANEL_SLEEP_REQUEST;  // also posted on entering sleep
 inline constexpr uint8_t kWakeRequest = FRONTPANEL_WAKE_REQUEST;    // also posted on leaving sleep
 inline constexpr uint8_t kReportSleep = FRONTPANEL_REPORT_SLEEP;    // kinds 7, 8: box went to sleep
-inline constexpr uint8_t kReportNormal = FRONTPANEL_REPORT_NORMAL;  // kinds 7, 8: box back to normal
+inline constexpr uint8_t kReportNormal =
+    FRONTPANEL_REPORT_NORMAL;  // kinds 7, 8: box back to normal
 
 // Event kinds of key_event.
 inline constexpr uint8_t kEventRemotePress = FRONTPANEL_EVENT_REMOTE_PRESS;

@@ -64,4 +64,5 @@ void report_devices(uint8_t bits);
 // Process state back to a fresh process's, for reset_front_state: each
 // beside the state it clears.
 void reset_board_state();    // finfo
-void reset_channel_state();  // descriptor variables, open_path, saved line settings, signal handlers
+void reset_channel_state();  // descriptor variables, open_path, saved line settings, signal
+                             // handlers

@@ -6,14 +6,14 @@
 namespace proto {
 
 // Plain frames (kinds 3, 4, 7): command, total length, arguments, additive checksum.
-inline constexpr uint8_t kCmdClock34 = 0x01;      // kinds 3, 4: set the clock
-inline constexpr uint8_t kCmdText4 = 0x04;        // four-character text
-inline constexpr uint8_t kCmdPower34 = 0x10;      // kinds 3, 4 power codes; set_power_off
-inline constexpr uint8_t kCmdIndicators = 0x14;   // led_timer_packet
-inline constexpr uint8_t kCmdPower7 = 0x20;       // kind 7 power codes
-inline constexpr uint8_t kCmdClock7 = 0x21;       // kind 7: set the clock
-inline constexpr uint8_t kCmdDisplay = 0x22;      // display controls, sub-command + value
-inline constexpr uint8_t kCmdText = 0x24;         // kind 7 text and long text
+inline constexpr uint8_t kCmdClock34 = 0x01;     // kinds 3, 4: set the clock
+inline constexpr uint8_t kCmdText4 = 0x04;       // four-character text
+inline constexpr uint8_t kCmdPower34 = 0x10;     // kinds 3, 4 power codes; set_power_off
+inline constexpr uint8_t kCmdIndicators = 0x14;  // led_timer_packet
+inline constexpr uint8_t kCmdPower7 = 0x20;      // kind 7 power codes
+inline constexpr uint8_t kCmdClock7 = 0x21;      // kind 7: set the clock
+inline constexpr uint8_t kCmdDisplay = 0x22;     // display controls, sub-command + value
+inline constexpr uint8_t kCmdText = 0x24;        // kind 7 text and long text
 inline constexpr uint8_t kCmdLed = 0x25;
 inline constexpr uint8_t kCmdMute = 0x26;
 inline constexpr uint8_t kCmdVersion = 0x27;

@@ -123,13 +123,11 @@ int frontdev_ack() {
   const Reply r = reply_of(reply, Listener::reply_wait);
   report_reply(r, reply);
   switch (r.is) {
-    case ReplyIs::identity:
-      return 0;
+    case ReplyIs::identity: return 0;
     case ReplyIs::unknown:
       std::fprintf(stderr, "Fail to Receive ACK %02x\n", r.head);
       return r.status;
-    default:
-      return r.status;
+    default: return r.status;
   }
 }
 
@@ -137,8 +135,7 @@ namespace {
 
 // Kind 7 asks with a plain frame and may wait; kind 8 asks with a
 // synchronised frame and never waits, its answer reaching the key parser.
-int identification_request(uint8_t command, unsigned group, int wait, Site plain,
-                           Site sync) {
+int identification_request(uint8_t command, unsigned group, int wait, Site plain, Site sync) {
   if (!traits().identifies) return 0;
   if (traits().frames == Frames::plain) {
     send_plain_reported(plain, command, {});
@@ -156,8 +153,8 @@ int front_version_check(int wait) {
 }
 
 int front_device_check(int wait) {
-  return identification_request(proto::kCmdDevices, proto::kGroupDevices, wait,
-                                site::kDevicesPlain, site::kDevicesSync);
+  return identification_request(proto::kCmdDevices, proto::kGroupDevices, wait, site::kDevicesPlain,
+                                site::kDevicesSync);
 }
 
 void get_board_status_zb50() {

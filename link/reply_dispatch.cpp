@@ -24,12 +24,14 @@ constexpr ReplyIs kModeByStatus = ReplyIs::mode_or_key_data;
 
 //   head                 plain                      sync                       plain34
 constexpr ReplyHead kHeads[] = {
-    {proto::kReplyAck,      {ReplyIs::acknowledgement, ReplyIs::acknowledgement, ReplyIs::acknowledgement}},
-    {proto::kReplyKey,      {ReplyIs::key_data,        ReplyIs::key_data,        ReplyIs::key_data}},
-    {proto::kReplyMode,     {ReplyIs::mode_report,     ReplyIs::mode_report,     kModeByStatus}},
-    {proto::kReplyIdentity, {ReplyIs::identity,        ReplyIs::identity,        ReplyIs::key_data}},
-    {proto::kReplyDevices,  {ReplyIs::device_report,   ReplyIs::device_report,   ReplyIs::device_report}},
-    {proto::kSync,          {ReplyIs::unknown,         ReplyIs::key_data,        ReplyIs::unknown}},
+    {proto::kReplyAck,
+     {ReplyIs::acknowledgement, ReplyIs::acknowledgement, ReplyIs::acknowledgement}},
+    {proto::kReplyKey, {ReplyIs::key_data, ReplyIs::key_data, ReplyIs::key_data}},
+    {proto::kReplyMode, {ReplyIs::mode_report, ReplyIs::mode_report, kModeByStatus}},
+    {proto::kReplyIdentity, {ReplyIs::identity, ReplyIs::identity, ReplyIs::key_data}},
+    {proto::kReplyDevices,
+     {ReplyIs::device_report, ReplyIs::device_report, ReplyIs::device_report}},
+    {proto::kSync, {ReplyIs::unknown, ReplyIs::key_data, ReplyIs::unknown}},
 };
 static_assert(static_cast<int>(KeyHeads::plain) == 0 && static_cast<int>(KeyHeads::sync) == 1 &&
               static_cast<int>(KeyHeads::plain34) == 2);

@@ -5,11 +5,11 @@
 
 int main(void)
 {
-    init_front(1, 7, 0);           /* front model 1, kind 7, full start-up */
+    init_front(1, 7, 0); /* front model 1, kind 7, full start-up */
     set_display("HELLO");
     for (;;) {
-        int event = MainGetKey();  /* waits up to 20 ms */
-        int kind = event >> 8;     /* 1, 2: press; 0xF1, 0xF2: release */
+        int event = MainGetKey(); /* waits up to 20 ms */
+        int kind = event >> 8;    /* 1, 2: press; 0xF1, 0xF2: release */
         int key = event & 0xFF;
         if (key == 254 || (kind != 1 && kind != 2))
             continue;

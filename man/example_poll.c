@@ -32,7 +32,7 @@ int main(void)
     int timer = timerfd_create(CLOCK_MONOTONIC, 0);
     int seconds = 0;
 
-    init_front(1, 7, 0);           /* front model 1, kind 7, full start-up */
+    init_front(1, 7, 0); /* front model 1, kind 7, full start-up */
     set_display("HELLO");
     timerfd_settime(timer, 0, &second, NULL);
     for (;;) {
@@ -41,7 +41,7 @@ int main(void)
         if (poll(fds, 2, frontpanel_timeout()) < 0)
             break;
         if (fds[0].revents & (POLLHUP | POLLERR))
-            break;                 /* the panel's line has gone */
+            break; /* the panel's line has gone */
         if (take_keys())
             break;
         if ((fds[1].revents & POLLIN) && read(timer, &ticks, sizeof ticks) == sizeof ticks) {

@@ -17,8 +17,8 @@ struct Shown {
 
 // One board of each key map; the boards in a row share it.
 constexpr Shown kShown[] = {
-    {1, 1, "Kinds 1 and 2 (ZB72K, ZB70)"}, {1, 3, "Kind 3"},
-    {1, 5, "Kinds 5 and 6 (ZB52S_S), infrared"}, {1, 7, "Kinds 7 (ZB50) and 8"},
+    {1, 1, "Kinds 1 and 2 (ZB72K, ZB70)"},          {1, 3, "Kind 3"},
+    {1, 5, "Kinds 5 and 6 (ZB52S_S), infrared"},    {1, 7, "Kinds 7 (ZB50) and 8"},
     {2, 1, "Front model 2 (IR_KALVO), every kind"},
 };
 
@@ -49,7 +49,8 @@ bool row_of(int raw, unsigned facts, Row &row) {
                               : static_cast<int>(mapped);
   paneld::KeyEvent remote, front;
   if (!paneld::key_event_of(value, facts, 0, remote)) return false;
-  const int front_value = raw_codes ? (FRONTPANEL_EVENT_FRONT_PRESS << FRONTPANEL_EVENT_SHIFT) | raw : value;
+  const int front_value =
+      raw_codes ? (FRONTPANEL_EVENT_FRONT_PRESS << FRONTPANEL_EVENT_SHIFT) | raw : value;
   paneld::key_event_of(front_value, facts, 1, front);
   // Boards that deliver raw codes name only the codes of the names' table.
   if (raw_codes && std::strcmp(remote.name, "UNKNOWN") == 0) return false;
@@ -67,14 +68,16 @@ void print_board(const Shown &board, bool roff) {
   finfo.stb = board.stb;
   init_keys();
   const unsigned facts = frontpanel_board_facts(board.model, board.stb);
-  const char *releases = (facts & FRONTPANEL_EVENT_KINDS) != 0 ? "Presses and releases" : "Presses only";
+  const char *releases =
+      (facts & FRONTPANEL_EVENT_KINDS) != 0 ? "Presses and releases" : "Presses only";
   if (roff) {
-    std::printf(".TP\n.B %s\n%s. Raw code, key code, name, and the panel's own name where it has one:\n",
-                board.boards, releases);
+    std::printf(
+        ".TP\n.B %s\n%s. Raw code, key code, name, and the panel's own name where it has one:\n",
+        board.boards, releases);
     std::printf(".TS\nl l l l.\n");
   } else {
-    std::printf("### %s\n\n%s.\n\n| raw | key code | name | on the panel |\n|---|---|---|---|\n", board.boards,
-                releases);
+    std::printf("### %s\n\n%s.\n\n| raw | key code | name | on the panel |\n|---|---|---|---|\n",
+                board.boards, releases);
   }
   for (int raw = 0; raw < kRawCodes; ++raw) {
     Row row;
@@ -96,10 +99,11 @@ int main(int argc, char *argv[]) {
     return 2;
   }
   if (!roff)
-    std::printf("# Key tables\n\nWritten by `build/man/key_tables --markdown` from the library's key maps "
-                "and the names front_paneld gives keys; a test checks this copy against it.\n"
-                "The key code is what front_paneld's key lines carry, and what `MainGetKey` delivers "
-                "on the boards that do not deliver raw codes (all but kinds 7 and 8 of front model 1).\n\n");
+    std::printf(
+        "# Key tables\n\nWritten by `build/man/key_tables --markdown` from the library's key maps "
+        "and the names front_paneld gives keys; a test checks this copy against it.\n"
+        "The key code is what front_paneld's key lines carry, and what `MainGetKey` delivers "
+        "on the boards that do not deliver raw codes (all but kinds 7 and 8 of front model 1).\n\n");
   for (const Shown &board : kShown) print_board(board, roff);
   return 0;
 }

@@ -62,7 +62,8 @@ void show_action(int type) {
     send_display_control(site::kActionIcon, proto::kDispMotionIcon, type);
     return;
   }
-  send_display_control(site::kActionIcon, proto::kDispMotionEnable, type == kActionMotionOn ? 1 : 0);
+  send_display_control(site::kActionIcon, proto::kDispMotionEnable,
+                       type == kActionMotionOn ? 1 : 0);
 }
 
 // The red LED has its own command here, not a bit of the indicator packet.
@@ -74,26 +75,36 @@ void red_led(bool on) {
 }
 
 void switch_leds(int on) {
-  send_plain_code_reported(site::kLedOnOff, proto::kCmdLed, on != 0 ? proto::kLedOn : proto::kLedOff);
+  send_plain_code_reported(site::kLedOnOff, proto::kCmdLed,
+                           on != 0 ? proto::kLedOn : proto::kLedOff);
 }
 
 // The code's meaning is the controller's business; it is passed on unchanged.
-void led_control(int code) { send_plain_code_reported(site::kLedPlain, proto::kCmdLed, low_byte(code)); }
-
-void mute(int value) { send_plain_code_reported(site::kMutePlain, proto::kCmdMute, low_byte(value)); }
-
-void front_mute(int on) {
-  send_plain_code_reported(site::kFrontMute, proto::kCmdMute, on != 0 ? proto::kMuteOn : proto::kMuteOff);
+void led_control(int code) {
+  send_plain_code_reported(site::kLedPlain, proto::kCmdLed, low_byte(code));
 }
 
-void all_segments(int on) { send_display_control(site::kAllSegmentsPlain, proto::kDispAllSegments, on); }
+void mute(int value) {
+  send_plain_code_reported(site::kMutePlain, proto::kCmdMute, low_byte(value));
+}
+
+void front_mute(int on) {
+  send_plain_code_reported(site::kFrontMute, proto::kCmdMute,
+                           on != 0 ? proto::kMuteOn : proto::kMuteOff);
+}
+
+void all_segments(int on) {
+  send_display_control(site::kAllSegmentsPlain, proto::kDispAllSegments, on);
+}
 
 // The seven-segment variant takes the same frame as the VFD.
 void segment_all(int on) { send_display_control(site::kSegmentAll, proto::kDispAllSegments, on); }
 
 void display_onoff(int on) { send_display_control(site::kDisplayOnOff, proto::kDispOnOff, on); }
 
-void brightness(int level) { send_display_control(site::kBrightness, proto::kDispBrightness, level); }
+void brightness(int level) {
+  send_display_control(site::kBrightness, proto::kDispBrightness, level);
+}
 
 // The clock shares the positions of the text, so the text goes first; the
 // clock command follows even if the blanking failed.
@@ -112,7 +123,9 @@ void fan(int value) {
   send_plain_code_reported(site::kFan, proto::kCmdFan, value < 1 ? proto::kFanOff : proto::kFanOn);
 }
 
-void motion_icon(int value) { send_display_control(site::kMotionIcon, proto::kDispMotionIcon, value); }
+void motion_icon(int value) {
+  send_display_control(site::kMotionIcon, proto::kDispMotionIcon, value);
+}
 
 void motion_enable(int enable) {
   send_display_control(site::kMotionEnable, proto::kDispMotionEnable, enable);
@@ -120,7 +133,9 @@ void motion_enable(int enable) {
 
 void icon_map(int map) { send_display_control(site::kIconMap, proto::kDispIconMap, map); }
 
-void motion_select(int icon) { send_display_control(site::kMotionSelect, proto::kDispMotionSelect, icon); }
+void motion_select(int icon) {
+  send_display_control(site::kMotionSelect, proto::kDispMotionSelect, icon);
+}
 
 void icon_speed(int speed) {
   send_plain_code_reported(site::kIconSpeed, proto::kCmdIconSpeed, low_byte(speed));

@@ -19,7 +19,8 @@ void set_date_time(int offset, int zero_seconds) {
     op(*local, zero_seconds);
     return;
   }
-  const uint8_t fields[] = {low_byte(local->tm_year), low_byte(local->tm_mon), low_byte(local->tm_mday),
-                            low_byte(local->tm_hour), low_byte(local->tm_min), low_byte(local->tm_sec)};
+  const uint8_t fields[] = {low_byte(local->tm_year), low_byte(local->tm_mon),
+                            low_byte(local->tm_mday), low_byte(local->tm_hour),
+                            low_byte(local->tm_min),  low_byte(local->tm_sec)};
   send_plain(proto::kCmdClock34, fields);
 }

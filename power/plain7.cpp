@@ -50,9 +50,12 @@ void updating(int on) {
 void power_save() { send_power(site::kPowerSave, proto::kPowerSave); }
 
 void set_clock(const tm &local, int zero_seconds) {
-  const uint8_t fields[] = {low_byte(local.tm_year - kYearBase), low_byte(local.tm_mon + kFirstMonth),
-                            low_byte(local.tm_mday),             low_byte(local.tm_hour),
-                            low_byte(local.tm_min),              low_byte(zero_seconds != 0 ? 0 : local.tm_sec)};
+  const uint8_t fields[] = {low_byte(local.tm_year - kYearBase),
+                            low_byte(local.tm_mon + kFirstMonth),
+                            low_byte(local.tm_mday),
+                            low_byte(local.tm_hour),
+                            low_byte(local.tm_min),
+                            low_byte(zero_seconds != 0 ? 0 : local.tm_sec)};
   send_plain_reported(site::kClockSet, proto::kCmdClock7, fields);
 }
 

@@ -15,13 +15,14 @@ void set_power_off();
 // What a family does for each power operation; a null entry: what the
 // public operation does for a family without its own.
 struct PowerOps {
-  void (*sleep)(int sleep) = nullptr;                 // null: the library keeps the sleep state
-  void (*power_cut)() = nullptr;                      // null: the plain power-cut frame
+  void (*sleep)(int sleep) = nullptr;  // null: the library keeps the sleep state
+  void (*power_cut)() = nullptr;       // null: the plain power-cut frame
   void (*power_off)(int mode) = nullptr;
-  int (*power_status)(int wait) = nullptr;            // null: 0
+  int (*power_status)(int wait) = nullptr;  // null: 0
   void (*updating)(int on) = nullptr;
   void (*power_save)() = nullptr;
-  void (*set_clock)(const tm &local, int zero_seconds) = nullptr;  // null: the broken-down time as it is
+  void (*set_clock)(const tm &local,
+                    int zero_seconds) = nullptr;  // null: the broken-down time as it is
 };
 
 extern const PowerOps plain7_power;

@@ -80,9 +80,13 @@ int accept_client(int listen_fd, bool lcdproc) {
   return -1;
 }
 
-bool has_pending(const Client &c) { return c.fd >= 0 && c.raw_at < c.raw_len && c.out.size() < kReadRoom; }
+bool has_pending(const Client &c) {
+  return c.fd >= 0 && c.raw_at < c.raw_len && c.out.size() < kReadRoom;
+}
 
-bool wants_input(const Client &c) { return !c.ended && c.raw_at == c.raw_len && c.out.size() < kReadRoom; }
+bool wants_input(const Client &c) {
+  return !c.ended && c.raw_at == c.raw_len && c.out.size() < kReadRoom;
+}
 
 void receive(int slot) {
   Client &c = table[static_cast<size_t>(slot)];
@@ -124,7 +128,9 @@ Taken take_line(Client &c, std::span<const char> &line) {
   return Taken::None;
 }
 
-void send_line(Client &c, const char *line) { c.out.push(std::span<const char>(line, std::strlen(line))); }
+void send_line(Client &c, const char *line) {
+  c.out.push(std::span<const char>(line, std::strlen(line)));
+}
 
 void drop_client(int slot) {
   Client &c = table[static_cast<size_t>(slot)];

@@ -30,7 +30,7 @@ struct Client {
   size_t in_len = 0;
   bool skipping = false;
   bool keys = false;
-  bool ended = false;  // sent all it will send; leaves once its answers are out
+  bool ended = false;    // sent all it will send; leaves once its answers are out
   bool lcdproc = false;  // speaks LCDproc's protocol, came through its port
   Outbox out;
 };

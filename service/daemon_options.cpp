@@ -19,16 +19,20 @@ constexpr char kShort[] = "p:m:s:g:t:l:hV";
 // Long options alone: values no short option takes.
 constexpr int kLircdOption = 0x100, kUinputOption = 0x101;
 constexpr option kLong[] = {
-    {"protocol", required_argument, nullptr, 'p'}, {"model", required_argument, nullptr, 'm'},
-    {"socket", required_argument, nullptr, 's'},   {"group", required_argument, nullptr, 'g'},
-    {"script-limit", required_argument, nullptr, 't'}, {"lcdproc", required_argument, nullptr, 'l'},
+    {"protocol", required_argument, nullptr, 'p'},
+    {"model", required_argument, nullptr, 'm'},
+    {"socket", required_argument, nullptr, 's'},
+    {"group", required_argument, nullptr, 'g'},
+    {"script-limit", required_argument, nullptr, 't'},
+    {"lcdproc", required_argument, nullptr, 'l'},
 #if FRONT_PANELD_LIRCD
     {"lircd", required_argument, nullptr, kLircdOption},
 #endif
 #if FRONT_PANELD_UINPUT
     {"uinput", no_argument, nullptr, kUinputOption},
 #endif
-    {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 constexpr int kFullStartup = 0;
@@ -81,12 +85,16 @@ constexpr char kUsage[] =
 void print_usage_line() { std::fprintf(stderr, "%sTry 'front_paneld --help' for more.\n", kUsage); }
 
 // The help's lines of the front-ends built (service/front_ends.h).
-constexpr const char *kLircdHelp = kLircdBuilt ? "      --lircd PATH         also serve every key on lircd's socket PATH\n"
-                                                 "                           (irw, irexec, liblirc_client; mode and group as above)\n"
-                                               : "";
+constexpr const char *kLircdHelp =
+    kLircdBuilt
+        ? "      --lircd PATH         also serve every key on lircd's socket PATH\n"
+          "                           (irw, irexec, liblirc_client; mode and group as above)\n"
+        : "";
 constexpr const char *kUinputHelp =
-    kUinputBuilt ? "      --uinput             also make the panel an input device (/dev/uinput)\n" : "";
-constexpr const char *kHangupHelp = kLircdBuilt ? " and sends lircd's clients the SIGHUP block" : "";
+    kUinputBuilt ? "      --uinput             also make the panel an input device (/dev/uinput)\n"
+                 : "";
+constexpr const char *kHangupHelp =
+    kLircdBuilt ? " and sends lircd's clients the SIGHUP block" : "";
 
 }  // namespace
 
@@ -107,7 +115,10 @@ DaemonParse parse_daemon_options(int argc, char *argv[], DaemonOptions &o) {
       case kUinputOption: o.uinput = true; break;
       case 'h': return DaemonParse::Help;
       case 'V': return DaemonParse::Version;
-      default: good = false; optarg = nullptr; break;
+      default:
+        good = false;
+        optarg = nullptr;
+        break;
     }
     if (!good) {
       if (optarg != nullptr) std::fprintf(stderr, "front_paneld: unknown name: %s\n", optarg);
@@ -116,8 +127,9 @@ DaemonParse parse_daemon_options(int argc, char *argv[], DaemonOptions &o) {
     }
   }
   if (optind < argc || o.stb < 0) {
-    std::fprintf(stderr, optind < argc ? "front_paneld: unexpected argument: %s\n"
-                                       : "front_paneld: no board chosen%s\n",
+    std::fprintf(stderr,
+                 optind < argc ? "front_paneld: unexpected argument: %s\n"
+                               : "front_paneld: no board chosen%s\n",
                  optind < argc ? argv[optind] : "");
     print_usage_line();
     return DaemonParse::Usage;

@@ -6,9 +6,9 @@
 namespace paneld {
 
 struct DaemonOptions {
-  int model = 1;   // front model; -p may change it
-  int stb = -1;    // board kind; -m must choose one
-  int skip = -1;   // start-up skip value handed to init_front
+  int model = 1;  // front model; -p may change it
+  int stb = -1;   // board kind; -m must choose one
+  int skip = -1;  // start-up skip value handed to init_front
   const char *socket = nullptr;
   const char *group = nullptr;
   int script_limit = 30;  // seconds a standby or wake-up script may run

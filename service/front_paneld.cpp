@@ -33,7 +33,8 @@ bool open_lcdproc(const paneld::DaemonOptions &options, int &fd) {
   if (!options.lcdproc) return true;
   const paneld::DisplaySize size = paneld::display_size(options.stb);
   if (size.width == 0) {
-    std::fprintf(stderr, "front_paneld: board kind %d has no display for LCDproc's clients\n", options.stb);
+    std::fprintf(stderr, "front_paneld: board kind %d has no display for LCDproc's clients\n",
+                 options.stb);
     return false;
   }
   paneld::start_lcdproc(options.stb, size);

@@ -63,8 +63,9 @@ size_t format_key_line(const KeyEvent &event, std::span<char> out) {
   for (const char *p = event.name; *p != '\0' && n + 1 < sizeof name; ++p)
     name[n++] = *p == ' ' ? '_' : *p;
   while (n > 0 && name[n - 1] == '_') name[--n] = '\0';
-  const int len = std::snprintf(out.data(), out.size(), "key %s %d %s %s\n", name, event.code,
-                                event.press ? "press" : "release", event.remote ? "remote" : "front");
+  const int len =
+      std::snprintf(out.data(), out.size(), "key %s %d %s %s\n", name, event.code,
+                    event.press ? "press" : "release", event.remote ? "remote" : "front");
   if (len < 0 || static_cast<size_t>(len) >= out.size()) return 0;
   return static_cast<size_t>(len);
 }

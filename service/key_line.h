@@ -7,7 +7,7 @@
 namespace paneld {
 
 struct KeyEvent {
-  int code = 0;          // the library's common key code
+  int code = 0;  // the library's common key code
   const char *name = nullptr;
   bool press = true;
   bool remote = true;

@@ -24,56 +24,23 @@ namespace {
 
 // Every Linux key the table below names, each once.
 constexpr LinuxKey kKeys[] = {
-    PANELD_KEY(KEY_0),
-    PANELD_KEY(KEY_1),
-    PANELD_KEY(KEY_2),
-    PANELD_KEY(KEY_3),
-    PANELD_KEY(KEY_4),
-    PANELD_KEY(KEY_5),
-    PANELD_KEY(KEY_6),
-    PANELD_KEY(KEY_7),
-    PANELD_KEY(KEY_8),
-    PANELD_KEY(KEY_9),
-    PANELD_KEY(KEY_INFO),
-    PANELD_KEY(KEY_MUTE),
-    PANELD_KEY(KEY_BLUE),
-    PANELD_KEY(KEY_RED),
-    PANELD_KEY(KEY_GREEN),
-    PANELD_KEY(KEY_OK),
-    PANELD_KEY(KEY_YELLOW),
-    PANELD_KEY(KEY_CHANNELUP),
-    PANELD_KEY(KEY_UP),
-    PANELD_KEY(KEY_CHANNELDOWN),
-    PANELD_KEY(KEY_DOWN),
-    PANELD_KEY(KEY_VOLUMEUP),
-    PANELD_KEY(KEY_RIGHT),
-    PANELD_KEY(KEY_VOLUMEDOWN),
-    PANELD_KEY(KEY_LEFT),
-    PANELD_KEY(KEY_EPG),
-    PANELD_KEY(KEY_HOMEPAGE),
-    PANELD_KEY(KEY_PREVIOUS),
-    PANELD_KEY(KEY_NEXT),
-    PANELD_KEY(KEY_FASTFORWARD),
-    PANELD_KEY(KEY_PLAY),
-    PANELD_KEY(KEY_STOP),
-    PANELD_KEY(KEY_MENU),
-    PANELD_KEY(KEY_RADIO),
-    PANELD_KEY(KEY_SELECT),
-    PANELD_KEY(KEY_ASPECT_RATIO),
-    PANELD_KEY(KEY_EXIT),
-    PANELD_KEY(KEY_TUNER),
-    PANELD_KEY(KEY_CONNECT),
-    PANELD_KEY(KEY_AUX),
-    PANELD_KEY(KEY_EJECTCD),
-    PANELD_KEY(KEY_SEARCH),
-    PANELD_KEY(KEY_REWIND),
-    PANELD_KEY(KEY_RECORD),
-    PANELD_KEY(KEY_CAPSLOCK),
-    PANELD_KEY(KEY_VIDEO),
-    PANELD_KEY(KEY_WWW),
-    PANELD_KEY(KEY_EMAIL),
-    PANELD_KEY(KEY_DELETE),
-    PANELD_KEY(KEY_POWER),
+    PANELD_KEY(KEY_0),        PANELD_KEY(KEY_1),           PANELD_KEY(KEY_2),
+    PANELD_KEY(KEY_3),        PANELD_KEY(KEY_4),           PANELD_KEY(KEY_5),
+    PANELD_KEY(KEY_6),        PANELD_KEY(KEY_7),           PANELD_KEY(KEY_8),
+    PANELD_KEY(KEY_9),        PANELD_KEY(KEY_INFO),        PANELD_KEY(KEY_MUTE),
+    PANELD_KEY(KEY_BLUE),     PANELD_KEY(KEY_RED),         PANELD_KEY(KEY_GREEN),
+    PANELD_KEY(KEY_OK),       PANELD_KEY(KEY_YELLOW),      PANELD_KEY(KEY_CHANNELUP),
+    PANELD_KEY(KEY_UP),       PANELD_KEY(KEY_CHANNELDOWN), PANELD_KEY(KEY_DOWN),
+    PANELD_KEY(KEY_VOLUMEUP), PANELD_KEY(KEY_RIGHT),       PANELD_KEY(KEY_VOLUMEDOWN),
+    PANELD_KEY(KEY_LEFT),     PANELD_KEY(KEY_EPG),         PANELD_KEY(KEY_HOMEPAGE),
+    PANELD_KEY(KEY_PREVIOUS), PANELD_KEY(KEY_NEXT),        PANELD_KEY(KEY_FASTFORWARD),
+    PANELD_KEY(KEY_PLAY),     PANELD_KEY(KEY_STOP),        PANELD_KEY(KEY_MENU),
+    PANELD_KEY(KEY_RADIO),    PANELD_KEY(KEY_SELECT),      PANELD_KEY(KEY_ASPECT_RATIO),
+    PANELD_KEY(KEY_EXIT),     PANELD_KEY(KEY_TUNER),       PANELD_KEY(KEY_CONNECT),
+    PANELD_KEY(KEY_AUX),      PANELD_KEY(KEY_EJECTCD),     PANELD_KEY(KEY_SEARCH),
+    PANELD_KEY(KEY_REWIND),   PANELD_KEY(KEY_RECORD),      PANELD_KEY(KEY_CAPSLOCK),
+    PANELD_KEY(KEY_VIDEO),    PANELD_KEY(KEY_WWW),         PANELD_KEY(KEY_EMAIL),
+    PANELD_KEY(KEY_DELETE),   PANELD_KEY(KEY_POWER),
 };
 
 #undef PANELD_KEY
@@ -87,60 +54,60 @@ struct KeyRow {
 };
 
 constexpr KeyRow kRows[] = {
-    {0x00, KEY_0, kNotOnPanel},               // NUM_0
-    {0x01, KEY_1, kNotOnPanel},               // NUM_1
-    {0x02, KEY_2, kNotOnPanel},               // NUM_2
-    {0x03, KEY_3, kNotOnPanel},               // NUM_3
-    {0x04, KEY_4, kNotOnPanel},               // NUM_4
-    {0x05, KEY_5, kNotOnPanel},               // NUM_5
-    {0x06, KEY_6, kNotOnPanel},               // NUM_6
-    {0x07, KEY_7, kNotOnPanel},               // NUM_7
-    {0x08, KEY_8, kNotOnPanel},               // NUM_8
-    {0x09, KEY_9, kNotOnPanel},               // NUM_9
-    {0x0E, KEY_INFO, kNotOnPanel},            // INFO
-    {0x10, KEY_MUTE, kNotOnPanel},            // MUTE
-    {0x12, KEY_BLUE, kNotOnPanel},            // BLUE
-    {0x13, KEY_RED, kNotOnPanel},             // RED
-    {0x16, KEY_GREEN, kNotOnPanel},           // GREEN
-    {0x17, KEY_OK, KEY_OK},                   // OK, FNT OK
-    {0x18, KEY_YELLOW, kNotOnPanel},          // YELLOW
-    {0x1A, KEY_CHANNELUP, KEY_UP},            // CH_UP, FNT UP
-    {0x1B, KEY_CHANNELDOWN, KEY_DOWN},        // CH_DN, FNT DOWN
-    {0x1C, KEY_VOLUMEUP, KEY_RIGHT},          // VOL_UP, FNT RIGHT
-    {0x1D, KEY_VOLUMEDOWN, KEY_LEFT},         // VOL_DN, FNT LEFT
-    {0x1E, KEY_UP, kNotOnPanel},              // UP
-    {0x1F, KEY_DOWN, kNotOnPanel},            // DOWN
-    {0x20, KEY_LEFT, kNotOnPanel},            // LEFT
-    {0x21, KEY_RIGHT, kNotOnPanel},           // RIGHT
-    {0x23, KEY_EPG, kNotOnPanel},             // GUIDE
-    {0x32, KEY_HOMEPAGE, kNotOnPanel},        // Home
-    {0x37, KEY_PREVIOUS, kNotOnPanel},        // PREV
-    {0x38, KEY_NEXT, kNotOnPanel},            // NEXT
-    {0x41, KEY_FASTFORWARD, kNotOnPanel},     // FWD
-    {0x42, KEY_PLAY, kNotOnPanel},            // PLAY
-    {0x43, KEY_STOP, kNotOnPanel},            // STOP
-    {0x44, KEY_MENU, KEY_MENU},               // MENU, FNT MENU
-    {0x53, KEY_RADIO, kNotOnPanel},           // TVRADIO
-    {0x56, KEY_SELECT, kNotOnPanel},          // CHECK
-    {0x57, KEY_ASPECT_RATIO, kNotOnPanel},    // RESOLUTION
-    {0x58, KEY_EXIT, KEY_EXIT},               // EXIT, FNT EXIT
-    {0x5A, KEY_TUNER, KEY_CONNECT},           // UHF, FNT LAN
-    {0x5B, KEY_AUX, kNotOnPanel},             // AUX
-    {0x5C, KEY_EJECTCD, kNotOnPanel},         // USB EJECT
-    {0x5D, KEY_SEARCH, kNotOnPanel},          // SEARCH
-    {0x5E, KEY_REWIND, kNotOnPanel},          // REW
-    {0x62, KEY_RECORD, kNotOnPanel},          // RECORD
-    {0x63, KEY_CAPSLOCK, kNotOnPanel},        // CAPS
-    {0x70, KEY_UP, KEY_UP},                   // FNT UP
-    {0x71, KEY_DOWN, KEY_DOWN},               // FNT DOWN
-    {0x72, KEY_LEFT, KEY_LEFT},               // FNT LEFT
-    {0x73, KEY_RIGHT, KEY_RIGHT},             // FNT RIGHT
-    {0x74, KEY_CONNECT, KEY_CONNECT},         // FNT LAN
-    {0x75, KEY_VIDEO, kNotOnPanel},           // UTUBE
-    {0x76, KEY_WWW, kNotOnPanel},             // WWW
-    {0x77, KEY_EMAIL, kNotOnPanel},           // EMAIL
-    {0x7F, KEY_DELETE, kNotOnPanel},          // DEL
-    {0xF1, KEY_POWER, KEY_POWER},             // POWER?, FNT_POWER, POWER OFF, POWER ON
+    {0x00, KEY_0, kNotOnPanel},             // NUM_0
+    {0x01, KEY_1, kNotOnPanel},             // NUM_1
+    {0x02, KEY_2, kNotOnPanel},             // NUM_2
+    {0x03, KEY_3, kNotOnPanel},             // NUM_3
+    {0x04, KEY_4, kNotOnPanel},             // NUM_4
+    {0x05, KEY_5, kNotOnPanel},             // NUM_5
+    {0x06, KEY_6, kNotOnPanel},             // NUM_6
+    {0x07, KEY_7, kNotOnPanel},             // NUM_7
+    {0x08, KEY_8, kNotOnPanel},             // NUM_8
+    {0x09, KEY_9, kNotOnPanel},             // NUM_9
+    {0x0E, KEY_INFO, kNotOnPanel},          // INFO
+    {0x10, KEY_MUTE, kNotOnPanel},          // MUTE
+    {0x12, KEY_BLUE, kNotOnPanel},          // BLUE
+    {0x13, KEY_RED, kNotOnPanel},           // RED
+    {0x16, KEY_GREEN, kNotOnPanel},         // GREEN
+    {0x17, KEY_OK, KEY_OK},                 // OK, FNT OK
+    {0x18, KEY_YELLOW, kNotOnPanel},        // YELLOW
+    {0x1A, KEY_CHANNELUP, KEY_UP},          // CH_UP, FNT UP
+    {0x1B, KEY_CHANNELDOWN, KEY_DOWN},      // CH_DN, FNT DOWN
+    {0x1C, KEY_VOLUMEUP, KEY_RIGHT},        // VOL_UP, FNT RIGHT
+    {0x1D, KEY_VOLUMEDOWN, KEY_LEFT},       // VOL_DN, FNT LEFT
+    {0x1E, KEY_UP, kNotOnPanel},            // UP
+    {0x1F, KEY_DOWN, kNotOnPanel},          // DOWN
+    {0x20, KEY_LEFT, kNotOnPanel},          // LEFT
+    {0x21, KEY_RIGHT, kNotOnPanel},         // RIGHT
+    {0x23, KEY_EPG, kNotOnPanel},           // GUIDE
+    {0x32, KEY_HOMEPAGE, kNotOnPanel},      // Home
+    {0x37, KEY_PREVIOUS, kNotOnPanel},      // PREV
+    {0x38, KEY_NEXT, kNotOnPanel},          // NEXT
+    {0x41, KEY_FASTFORWARD, kNotOnPanel},   // FWD
+    {0x42, KEY_PLAY, kNotOnPanel},          // PLAY
+    {0x43, KEY_STOP, kNotOnPanel},          // STOP
+    {0x44, KEY_MENU, KEY_MENU},             // MENU, FNT MENU
+    {0x53, KEY_RADIO, kNotOnPanel},         // TVRADIO
+    {0x56, KEY_SELECT, kNotOnPanel},        // CHECK
+    {0x57, KEY_ASPECT_RATIO, kNotOnPanel},  // RESOLUTION
+    {0x58, KEY_EXIT, KEY_EXIT},             // EXIT, FNT EXIT
+    {0x5A, KEY_TUNER, KEY_CONNECT},         // UHF, FNT LAN
+    {0x5B, KEY_AUX, kNotOnPanel},           // AUX
+    {0x5C, KEY_EJECTCD, kNotOnPanel},       // USB EJECT
+    {0x5D, KEY_SEARCH, kNotOnPanel},        // SEARCH
+    {0x5E, KEY_REWIND, kNotOnPanel},        // REW
+    {0x62, KEY_RECORD, kNotOnPanel},        // RECORD
+    {0x63, KEY_CAPSLOCK, kNotOnPanel},      // CAPS
+    {0x70, KEY_UP, KEY_UP},                 // FNT UP
+    {0x71, KEY_DOWN, KEY_DOWN},             // FNT DOWN
+    {0x72, KEY_LEFT, KEY_LEFT},             // FNT LEFT
+    {0x73, KEY_RIGHT, KEY_RIGHT},           // FNT RIGHT
+    {0x74, KEY_CONNECT, KEY_CONNECT},       // FNT LAN
+    {0x75, KEY_VIDEO, kNotOnPanel},         // UTUBE
+    {0x76, KEY_WWW, kNotOnPanel},           // WWW
+    {0x77, KEY_EMAIL, kNotOnPanel},         // EMAIL
+    {0x7F, KEY_DELETE, kNotOnPanel},        // DEL
+    {0xF1, KEY_POWER, KEY_POWER},           // POWER?, FNT_POWER, POWER OFF, POWER ON
 };
 
 constexpr bool named(uint16_t number) {

@@ -13,7 +13,7 @@ namespace paneld {
 inline constexpr unsigned kLinuxNameSize = 17;
 
 struct LinuxKey {
-  unsigned short number;  // KEY_OK of <linux/input-event-codes.h>
+  unsigned short number;      // KEY_OK of <linux/input-event-codes.h>
   char name[kLinuxNameSize];  // "KEY_OK"
 };
 

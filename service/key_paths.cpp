@@ -30,7 +30,8 @@ void send(const KeyStroke &s) {
 
 bool is_mode_report(int value, unsigned facts) {
   const int raw = value & FRONTPANEL_CODE_MASK;
-  return (facts & FRONTPANEL_RAW_CODES) != 0 && (raw == FRONTPANEL_REPORT_SLEEP || raw == FRONTPANEL_REPORT_NORMAL);
+  return (facts & FRONTPANEL_RAW_CODES) != 0 &&
+         (raw == FRONTPANEL_REPORT_SLEEP || raw == FRONTPANEL_REPORT_NORMAL);
 }
 
 void send_all(std::span<const KeyStroke> strokes) {
@@ -53,7 +54,8 @@ void route_key(int value, const KeyEvent &event) {
 
 void route_after_turn() {
   KeyStroke strokes[kStrokesMax];
-  send_all(std::span<const KeyStroke>(strokes, strokes_after_turn(bPressKey != 0, facts(), held, strokes)));
+  send_all(std::span<const KeyStroke>(strokes,
+                                      strokes_after_turn(bPressKey != 0, facts(), held, strokes)));
 }
 
 }  // namespace paneld

@@ -25,7 +25,8 @@ bool same_key(const HeldKey &held, const KeyEvent &event) {
 
 }  // namespace
 
-size_t strokes_of(const KeyEvent &event, unsigned facts, HeldKey &held, std::span<KeyStroke, kStrokesMax> out) {
+size_t strokes_of(const KeyEvent &event, unsigned facts, HeldKey &held,
+                  std::span<KeyStroke, kStrokesMax> out) {
   const Telling telling = telling_of(facts);
   size_t n = 0;
   if (!event.press) {
@@ -45,7 +46,8 @@ size_t strokes_of(const KeyEvent &event, unsigned facts, HeldKey &held, std::spa
   return n;
 }
 
-size_t strokes_after_turn(bool line_holds, unsigned facts, HeldKey &held, std::span<KeyStroke, kStrokesMax> out) {
+size_t strokes_after_turn(bool line_holds, unsigned facts, HeldKey &held,
+                          std::span<KeyStroke, kStrokesMax> out) {
   if (telling_of(facts) != Telling::Holding || line_holds || !held.down) return 0;
   out[0] = release_of(held);
   return 1;

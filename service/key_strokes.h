@@ -34,10 +34,12 @@ inline constexpr size_t kStrokesMax = 3;
 
 // The strokes one key event makes on a board with these facts
 // (frontpanel_board_facts); returns how many it wrote.
-size_t strokes_of(const KeyEvent &event, unsigned facts, HeldKey &held, std::span<KeyStroke, kStrokesMax> out);
+size_t strokes_of(const KeyEvent &event, unsigned facts, HeldKey &held,
+                  std::span<KeyStroke, kStrokesMax> out);
 // After a turn of the panel's keys: `line_holds` is whether the line still
 // holds a key (the infrared driver's bPressKey). The release of a key that
 // was held, or nothing.
-size_t strokes_after_turn(bool line_holds, unsigned facts, HeldKey &held, std::span<KeyStroke, kStrokesMax> out);
+size_t strokes_after_turn(bool line_holds, unsigned facts, HeldKey &held,
+                          std::span<KeyStroke, kStrokesMax> out);
 
 }  // namespace paneld

@@ -28,15 +28,19 @@ struct Reservation {
 
 std::array<Reservation, kReservationsMax> table;
 
-bool named(const Reservation &r, const char *name) { return r.held && std::strcmp(r.name, name) == 0; }
+bool named(const Reservation &r, const char *name) {
+  return r.held && std::strcmp(r.name, name) == 0;
+}
 
 }  // namespace
 
 void lcdd_key_name(const KeyEvent &event, char (&out)[kKeyNameMax + 1]) {
   const int ours = word_index(kLcddNames, event.name);
-  if (ours >= 0 && ours % 2 == 0) return (void)std::snprintf(out, sizeof out, "%s", word_at(kLcddNames, ours + 1));
+  if (ours >= 0 && ours % 2 == 0)
+    return (void)std::snprintf(out, sizeof out, "%s", word_at(kLcddNames, ours + 1));
   size_t len = 0;
-  for (const char *p = event.name; *p != '\0' && len < kKeyNameMax; ++p) out[len++] = *p == ' ' ? '_' : *p;
+  for (const char *p = event.name; *p != '\0' && len < kKeyNameMax; ++p)
+    out[len++] = *p == ' ' ? '_' : *p;
   while (len > 0 && out[len - 1] == '_') --len;
   out[len] = '\0';
 }

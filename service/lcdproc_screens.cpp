@@ -29,7 +29,8 @@ Widget &widget_at(int index) { return widgets[static_cast<size_t>(index)]; }
 
 int find_screen(int owner, const char *id) {
   for (size_t i = 0; i < screens.size(); ++i)
-    if (screens[i].used && screens[i].owner == owner && same_id(screens[i].id, id)) return static_cast<int>(i);
+    if (screens[i].used && screens[i].owner == owner && same_id(screens[i].id, id))
+      return static_cast<int>(i);
   return -1;
 }
 
@@ -70,7 +71,8 @@ int best_screen(int owner) {
 
 int find_widget(int screen, const char *id) {
   for (size_t i = 0; i < widgets.size(); ++i)
-    if (widgets[i].used && widgets[i].screen == screen && same_id(widgets[i].id, id)) return static_cast<int>(i);
+    if (widgets[i].used && widgets[i].screen == screen && same_id(widgets[i].id, id))
+      return static_cast<int>(i);
   return -1;
 }
 

@@ -35,9 +35,9 @@ struct Widget {
   char id[kIdMax + 1];
   WidgetType type;
   int left, top, right, bottom;  // from 1; string, bar, icon, num: left and top
-  int length;  // bars: pixels; num: the digit
+  int length;                    // bars: pixels; num: the digit
   char direction;
-  int speed;   // scroller: frames a step; negative: steps a frame
+  int speed;  // scroller: frames a step; negative: steps a frame
   char text[kWidgetTextMax + 1];
 };
 

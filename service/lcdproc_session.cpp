@@ -48,7 +48,8 @@ void reply(Context &x, const char *line) { send_line(x.client, line); }
 // "huh? REASON" or, with a word, "huh? REASON "WORD"" (LCDd's form).
 void huh(Context &x, const char *reason, const char *word = nullptr) {
   char line[kReplyMax];
-  std::snprintf(line, sizeof line, word != nullptr ? "huh? %s \"%s\"\n" : "huh? %s\n", reason, word);
+  std::snprintf(line, sizeof line, word != nullptr ? "huh? %s \"%s\"\n" : "huh? %s\n", reason,
+                word);
   reply(x, line);
 }
 
@@ -67,7 +68,9 @@ bool class_of(const char *word, ScreenClass &level) {
   char *end = nullptr;
   const long n = std::strtol(word, &end, 10);
   if (end == word || *end != '\0' || n < 1) return false;
-  level = n <= 64 ? ScreenClass::Foreground : n <= 191 ? ScreenClass::Info : ScreenClass::Background;
+  level = n <= 64    ? ScreenClass::Foreground
+          : n <= 191 ? ScreenClass::Info
+                     : ScreenClass::Background;
   return true;
 }
 
@@ -85,7 +88,8 @@ long frames_shown(const Session &s, int screen, long now_ms) {
 
 void cmd_hello(Context &x) {
   char line[kReplyMax];
-  std::snprintf(line, sizeof line, "connect LCDproc 0.5.9 protocol 0.3 lcd wid %d hgt %d cellwid %d cellhgt %d\n",
+  std::snprintf(line, sizeof line,
+                "connect LCDproc 0.5.9 protocol 0.3 lcd wid %d hgt %d cellwid %d cellhgt %d\n",
                 display.width, display.height, kCellWidth, kCellHeight);
   sessions[static_cast<size_t>(x.slot)].greeted = true;
   reply(x, line);
@@ -118,8 +122,10 @@ void options(Context &x, int first, const char *known) {
     const char *option = x.arg(i);
     if (i + 1 == x.words.count) return huh(x, "Missing parameter for", option);
     const int which = option[0] == '-' ? word_index(known, option + 1) : -1;
-    if (take_option(x, known, which, x.arg(i + 1))) success(x);
-    else huh(x, "Invalid parameter", option);
+    if (take_option(x, known, which, x.arg(i + 1)))
+      success(x);
+    else
+      huh(x, "Invalid parameter", option);
   }
 }
 
@@ -136,7 +142,8 @@ void cmd_screen_add(Context &x) {
 
 void cmd_screen_del(Context &x) {
   Session &session = sessions[static_cast<size_t>(x.slot)];
-  if (session.listened == x.screen) tell(x.client, "ignore", screen_at(x.screen).id), session.listened = -1;
+  if (session.listened == x.screen)
+    tell(x.client, "ignore", screen_at(x.screen).id), session.listened = -1;
   delete_screen(x.screen);
   success(x);
 }
@@ -160,7 +167,8 @@ void cmd_widget_del(Context &x) {
 }
 
 void cmd_widget_set(Context &x) {
-  const auto args = std::span<const char *const>(x.words.word + 3, static_cast<size_t>(x.words.count - 3));
+  const auto args =
+      std::span<const char *const>(x.words.word + 3, static_cast<size_t>(x.words.count - 3));
   switch (set_widget(widget_at(x.widget), args)) {
     case SetResult::Ok: return success(x);
     case SetResult::Arguments: return huh(x, "Wrong number of arguments");
@@ -171,8 +179,10 @@ void cmd_widget_set(Context &x) {
 void cmd_add_key(Context &x) {
   int first = 1;
   const bool exclusive = std::strcmp(x.arg(1), "-exclusively") == 0;
-  if (exclusive || std::strcmp(x.arg(1), "-shared") == 0) first = 2;
-  else if (x.arg(1)[0] == '-') return huh(x, "Invalid option", x.arg(1));
+  if (exclusive || std::strcmp(x.arg(1), "-shared") == 0)
+    first = 2;
+  else if (x.arg(1)[0] == '-')
+    return huh(x, "Invalid option", x.arg(1));
   for (int i = first; i < x.words.count; ++i)
     if (!reserve_key(x.slot, x.arg(i), exclusive)) huh(x, "Could not reserve key", x.arg(i));
   success(x);
@@ -185,8 +195,8 @@ void cmd_del_key(Context &x) {
 
 void cmd_info(Context &x) {
   char line[kReplyMax];
-  std::snprintf(line, sizeof line, "front_paneld board kind %d, %dx%d characters\n", board_kind, display.width,
-                display.height);
+  std::snprintf(line, sizeof line, "front_paneld board kind %d, %dx%d characters\n", board_kind,
+                display.width, display.height);
   reply(x, line);
 }
 
@@ -214,17 +224,31 @@ constexpr char kCommandNames[] =
     "widget_add\0widget_del\0widget_set\0noop\0info\0bye\0"
     "menu_add_item\0menu_del_item\0menu_set_item\0menu_goto\0menu_set_main\0backlight\0output\0sleep\0";
 enum CommandId : uint8_t {
-  kHello, kClientSet, kAddKey, kDelKey, kScreenAdd, kScreenDel, kScreenSet,
-  kWidgetAdd, kWidgetDel, kWidgetSet, kNoop, kInfo, kBye,
+  kHello,
+  kClientSet,
+  kAddKey,
+  kDelKey,
+  kScreenAdd,
+  kScreenDel,
+  kScreenSet,
+  kWidgetAdd,
+  kWidgetDel,
+  kWidgetSet,
+  kNoop,
+  kInfo,
+  kBye,
 };
 
 constexpr Command kCommands[] = {
-    {1, kAny, kNothing}, {1, kAny, kNothing}, {2, kAny, kNothing}, {2, kAny, kNothing},  // hello .. client_del_key
-    {2, 2, kNothing},    {2, 2, kScreen},     {2, kAny, kScreen},                        // screen_*
-    {4, 6, kScreen},     {3, 3, kWidget},     {4, kAny, kWidget},                        // widget_*
-    {1, kAny, kNothing}, {1, kAny, kNothing}, {1, kAny, kNothing},                       // noop info bye
-    {1, kAny, kNothing}, {1, kAny, kNothing}, {1, kAny, kNothing}, {1, kAny, kNothing},  // menu_*
-    {1, kAny, kNothing}, {2, 2, kNothing},    {2, 2, kNothing},    {2, 2, kNothing},     // .. sleep
+    {1, kAny, kNothing}, {1, kAny, kNothing}, {2, kAny, kNothing},
+    {2, kAny, kNothing},                                            // hello .. client_del_key
+    {2, 2, kNothing},    {2, 2, kScreen},     {2, kAny, kScreen},   // screen_*
+    {4, 6, kScreen},     {3, 3, kWidget},     {4, kAny, kWidget},   // widget_*
+    {1, kAny, kNothing}, {1, kAny, kNothing}, {1, kAny, kNothing},  // noop info bye
+    {1, kAny, kNothing}, {1, kAny, kNothing}, {1, kAny, kNothing},
+    {1, kAny, kNothing},  // menu_*
+    {1, kAny, kNothing}, {2, 2, kNothing},    {2, 2, kNothing},
+    {2, 2, kNothing},  // .. sleep
 };
 static_assert(word_count(kCommandNames) == sizeof kCommands / sizeof kCommands[0]);
 
@@ -305,7 +329,9 @@ void answer_lcdproc(int slot, std::span<const char> line) {
   if (ready_to_run(x, id)) run(x, id);
 }
 
-void refuse_long_lcdproc_line(int slot) { send_line(clients()[static_cast<size_t>(slot)], "huh? Line too long\n"); }
+void refuse_long_lcdproc_line(int slot) {
+  send_line(clients()[static_cast<size_t>(slot)], "huh? Line too long\n");
+}
 
 void refresh_lcdproc(long now_ms) {
   share_changed = false;

@@ -91,8 +91,10 @@ void draw(Canvas &c, const Widget &w, long frames) {
   const int width = w.type == WidgetType::Scroller ? window_width(w) : len;
   for (int i = 0; i < width; ++i) {
     const long k = marquee ? (from + i) % positions : from + i;
-    if (k < len) c.put(w.left + i, w.top, w.text[k]);
-    else if (marquee) c.put(w.left + i, w.top, ' ');
+    if (k < len)
+      c.put(w.left + i, w.top, w.text[k]);
+    else if (marquee)
+      c.put(w.left + i, w.top, ' ');
   }
 }
 

@@ -105,7 +105,8 @@ void put_key(Block &b, const BoardKey &k) {
   b.put("%016llx %s\n", static_cast<unsigned long long>(k.code), k.key->name);
 }
 
-size_t list(Block &b, std::span<const char> line, const Words &w, std::span<const LircdRemote> remotes) {
+size_t list(Block &b, std::span<const char> line, const Words &w,
+            std::span<const LircdRemote> remotes) {
   if (w.count == 1) {
     b.begin(line, true, remotes.size());
     for (const LircdRemote &r : remotes) b.put("%s\n", r.name);
@@ -133,7 +134,15 @@ size_t version(Block &b, std::span<const char> line) {
   return b.end();
 }
 
-enum class Act : unsigned char { Version, List, Send, Transmitters, InputLog, Simulate, DriverOption };
+enum class Act : unsigned char {
+  Version,
+  List,
+  Send,
+  Transmitters,
+  InputLog,
+  Simulate,
+  DriverOption
+};
 
 // Names in their rows: a pointer in a table costs the box a relocation.
 struct Directive {
@@ -142,14 +151,10 @@ struct Directive {
 };
 
 constexpr Directive kDirectives[] = {
-    {"VERSION", Act::Version},
-    {"LIST", Act::List},
-    {"SEND_ONCE", Act::Send},
-    {"SEND_START", Act::Send},
-    {"SEND_STOP", Act::Send},
-    {"SET_TRANSMITTERS", Act::Transmitters},
-    {"SET_INPUTLOG", Act::InputLog},
-    {"SIMULATE", Act::Simulate},
+    {"VERSION", Act::Version},         {"LIST", Act::List},
+    {"SEND_ONCE", Act::Send},          {"SEND_START", Act::Send},
+    {"SEND_STOP", Act::Send},          {"SET_TRANSMITTERS", Act::Transmitters},
+    {"SET_INPUTLOG", Act::InputLog},   {"SIMULATE", Act::Simulate},
     {"DRV_OPTION", Act::DriverOption},
 };
 
@@ -168,17 +173,20 @@ const char *refusal(Act act) {
   return "";
 }
 
-size_t act_on(Block &b, std::span<const char> line, const Words &w, Act act, std::span<const LircdRemote> remotes) {
+size_t act_on(Block &b, std::span<const char> line, const Words &w, Act act,
+              std::span<const LircdRemote> remotes) {
   switch (act) {
     case Act::Version: return w.count > 1 ? fail(b, line, "bad send packet") : version(b, line);
-    case Act::List: return w.count > 3 ? fail(b, line, "bad send packet") : list(b, line, w, remotes);
+    case Act::List:
+      return w.count > 3 ? fail(b, line, "bad send packet") : list(b, line, w, remotes);
     default: return fail(b, line, refusal(act));
   }
 }
 
 }  // namespace
 
-size_t answer_lircd(std::span<const char> line, std::span<const LircdRemote> remotes, std::span<char> out) {
+size_t answer_lircd(std::span<const char> line, std::span<const LircdRemote> remotes,
+                    std::span<char> out) {
   Block b{out};
   const Words w = split(line);
   if (w.count == 0) return fail(b, line, "bad send packet");
@@ -187,9 +195,11 @@ size_t answer_lircd(std::span<const char> line, std::span<const LircdRemote> rem
   return fail(b, line, "unknown directive", &w.word[0]);
 }
 
-size_t format_lircd_key(int code, int count, const char *button, const char *remote, std::span<char> out) {
-  const int len = std::snprintf(out.data(), out.size(), "%016llx %02x %s %s\n", static_cast<unsigned long long>(code),
-                                static_cast<unsigned>(count), button, remote);
+size_t format_lircd_key(int code, int count, const char *button, const char *remote,
+                        std::span<char> out) {
+  const int len = std::snprintf(out.data(), out.size(), "%016llx %02x %s %s\n",
+                                static_cast<unsigned long long>(code), static_cast<unsigned>(count),
+                                button, remote);
   if (len < 0 || static_cast<size_t>(len) >= out.size()) return 0;
   return static_cast<size_t>(len);
 }

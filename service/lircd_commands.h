@@ -20,9 +20,11 @@ struct LircdRemote {
 
 // Writes the reply block to one command line (as the client wrote it, without
 // its newline); returns its length, 0 when it does not fit `out`.
-size_t answer_lircd(std::span<const char> line, std::span<const LircdRemote> remotes, std::span<char> out);
+size_t answer_lircd(std::span<const char> line, std::span<const LircdRemote> remotes,
+                    std::span<char> out);
 // "<code, 16 hex digits> <count, 2 hex digits> <button> <remote>\n"; its
 // length, 0 when it does not fit.
-size_t format_lircd_key(int code, int count, const char *button, const char *remote, std::span<char> out);
+size_t format_lircd_key(int code, int count, const char *button, const char *remote,
+                        std::span<char> out);
 
 }  // namespace paneld

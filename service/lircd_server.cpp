@@ -18,10 +18,10 @@ namespace paneld {
 
 namespace {
 
-constexpr size_t kInMax = 256;        // a command line; irsend's are far shorter
+constexpr size_t kInMax = 256;  // a command line; irsend's are far shorter
 constexpr size_t kRawSize = 512;
 constexpr size_t kOutSize = 8192;
-constexpr size_t kReplyRoom = 6144;   // LIST of the largest key map, and its echo
+constexpr size_t kReplyRoom = 6144;  // LIST of the largest key map, and its echo
 constexpr size_t kKeyLineMax = 96;
 
 struct LircdClient {
@@ -118,7 +118,8 @@ void accept_one() {
 void serve(LircdClient &c, short revents) {
   bool alive = (revents & POLLNVAL) == 0 && flush(c);
   take_commands(c);
-  if (alive && (revents & (POLLIN | POLLHUP | POLLERR)) != 0 && c.raw_at == c.raw_len && room_for_reply(c)) {
+  if (alive && (revents & (POLLIN | POLLHUP | POLLERR)) != 0 && c.raw_at == c.raw_len &&
+      room_for_reply(c)) {
     alive = receive(c);
     take_commands(c);
   }

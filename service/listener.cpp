@@ -134,7 +134,8 @@ void close_listener(const char *path, Listener &listener) {
     close(listener.fd);
     listener.fd = -1;
     struct stat st {};
-    if (lstat(path, &st) == 0 && st.st_dev == listener.dev && st.st_ino == listener.ino) unlink(path);
+    if (lstat(path, &st) == 0 && st.st_dev == listener.dev && st.st_ino == listener.ino)
+      unlink(path);
   }
   // Last: the socket is gone before another service may take the path.
   if (listener.lock_fd >= 0) close(listener.lock_fd);
@@ -143,7 +144,9 @@ void close_listener(const char *path, Listener &listener) {
 
 bool reopen_if_gone(const char *path, const char *group, Listener &listener) {
   struct stat st {};
-  if (listener.fd >= 0 && lstat(path, &st) == 0 && st.st_dev == listener.dev && st.st_ino == listener.ino) return true;
+  if (listener.fd >= 0 && lstat(path, &st) == 0 && st.st_dev == listener.dev &&
+      st.st_ino == listener.ino)
+    return true;
   close_listener(path, listener);
   return open_listener(path, group, listener);
 }

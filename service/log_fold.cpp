@@ -65,8 +65,9 @@ uint32_t kind_hash(const char *line, size_t len) {
 void show_count(Kind &k, long now_ms) {
   char text[kLineMax + 64];
   const int n = std::snprintf(text, sizeof text, "front_paneld: %lu more like: %s", k.held, k.last);
-  if (n > 0) write_all(streams[static_cast<size_t>(k.stream)].out_fd, text,
-                       static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1);
+  if (n > 0)
+    write_all(streams[static_cast<size_t>(k.stream)].out_fd, text,
+              static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1);
   k.held = 0;
   k.shown_ms = now_ms;
 }
@@ -164,7 +165,8 @@ void drain_folds(long now_ms) {
     if (!s.on) continue;
     char bytes[4096];
     ssize_t n;
-    while ((n = read(s.read_fd, bytes, sizeof bytes)) > 0) take_bytes(i, bytes, static_cast<size_t>(n), now_ms);
+    while ((n = read(s.read_fd, bytes, sizeof bytes)) > 0)
+      take_bytes(i, bytes, static_cast<size_t>(n), now_ms);
   }
   for (Kind &k : kinds)
     if (k.used && k.held > 0 && now_ms - k.shown_ms >= kWindowMs) show_count(k, now_ms);

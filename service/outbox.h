@@ -28,8 +28,8 @@ class Outbox {
 
   char bytes_[kOutboxSize];
   size_t length_ = 0;
-  size_t begun_ = 0;    // bytes at the front that must go out untouched
-  bool marked_ = false; // an "err overflow" line sits right after begun_
+  size_t begun_ = 0;     // bytes at the front that must go out untouched
+  bool marked_ = false;  // an "err overflow" line sits right after begun_
 };
 
 }  // namespace paneld

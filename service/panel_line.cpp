@@ -78,7 +78,9 @@ bool opened_the_panel() {
 }
 
 // Where the controller answers, an open device is not yet a panel.
-bool controller_answers() { return (facts() & FRONTPANEL_ANSWERS) == 0 || get_power_status(1) != 0; }
+bool controller_answers() {
+  return (facts() & FRONTPANEL_ANSWERS) == 0 || get_power_status(1) != 0;
+}
 
 void hang_up(long now_ms) {
   if (line != Line::Up) return;
@@ -86,15 +88,17 @@ void hang_up(long now_ms) {
   // A FIFO or the driver comes back on the same descriptor: said once until a key comes.
   if (infrared()) {
     if (!hang_up_said)
-      std::fprintf(stderr, "front_paneld: the panel's line hung up; retrying every %ld ms\n", kRetryMs);
+      std::fprintf(stderr, "front_paneld: the panel's line hung up; retrying every %ld ms\n",
+                   kRetryMs);
     hang_up_said = true;
     line = Line::Down;
     return;
   }
   frontdev_close();
   if (known_device && is_pty(device)) {
-    std::fprintf(stderr, "front_paneld: the panel's pty hung up; its name may be another terminal's now: "
-                         "not opened again\n");
+    std::fprintf(stderr,
+                 "front_paneld: the panel's pty hung up; its name may be another terminal's now: "
+                 "not opened again\n");
     line = Line::Gone;
     return;
   }

@@ -55,8 +55,8 @@ size_t icon_list(uint8_t icons, char *out, size_t room) {
   out[0] = '\0';
   for (size_t i = 0; i < kIconCount; ++i) {
     if ((icons & (1u << i)) == 0) continue;
-    const int w = std::snprintf(out + n, room - n, "%s%s", n > 0 ? "," : "",
-                                icon_name(static_cast<Icon>(i)));
+    const int w =
+        std::snprintf(out + n, room - n, "%s%s", n > 0 ? "," : "", icon_name(static_cast<Icon>(i)));
     if (w < 0 || static_cast<size_t>(w) >= room - n) break;
     n += static_cast<size_t>(w);
   }
@@ -73,17 +73,37 @@ void show_text(const char *text, PanelState &state) {
 
 void apply_to_panel(const Request &r, PanelState &state) {
   switch (r.verb) {
-    case Verb::Led: front_led_control(r.number); state.led = r.number; return;
-    case Verb::Brightness: vfd_brightness_control(r.number); state.brightness = r.number; return;
-    case Verb::Display: vfd_onoff(r.on ? 1 : 0); state.display_on = r.on; return;
+    case Verb::Led:
+      front_led_control(r.number);
+      state.led = r.number;
+      return;
+    case Verb::Brightness:
+      vfd_brightness_control(r.number);
+      state.brightness = r.number;
+      return;
+    case Verb::Display:
+      vfd_onoff(r.on ? 1 : 0);
+      state.display_on = r.on;
+      return;
     case Verb::ClockSync: set_date_time(kClockOffset, kKeepSeconds); return;
-    case Verb::Sleep: set_sleep_mode(kSleep); state.power = Power::Asleep; return;
-    case Verb::Wake: set_sleep_mode(kWake); state.power = Power::Awake; return;
-    case Verb::PowerOff: power_off(kPowerOffMode); state.power = Power::Off; return;
+    case Verb::Sleep:
+      set_sleep_mode(kSleep);
+      state.power = Power::Asleep;
+      return;
+    case Verb::Wake:
+      set_sleep_mode(kWake);
+      state.power = Power::Awake;
+      return;
+    case Verb::PowerOff:
+      power_off(kPowerOffMode);
+      state.power = Power::Off;
+      return;
     case Verb::Icon:
       switch_icon(r.icon, r.on);
-      if (r.on) state.icons |= icon_bit(r.icon);
-      else state.icons &= static_cast<uint8_t>(~icon_bit(r.icon));
+      if (r.on)
+        state.icons |= icon_bit(r.icon);
+      else
+        state.icons &= static_cast<uint8_t>(~icon_bit(r.icon));
       return;
     default: return;
   }
@@ -104,10 +124,9 @@ size_t format_state(const PanelState &state, std::span<char> out) {
   char icons[64];
   quote(state.text, text, sizeof text);
   icon_list(state.icons, icons, sizeof icons);
-  const int n = std::snprintf(out.data(), out.size(),
-                              "text=\"%s\" led=%d icons=%s brightness=%d display=%s power=%s",
-                              text, state.led, icons, state.brightness,
-                              state.display_on ? "on" : "off", power_word(state.power));
+  const int n = std::snprintf(
+      out.data(), out.size(), "text=\"%s\" led=%d icons=%s brightness=%d display=%s power=%s", text,
+      state.led, icons, state.brightness, state.display_on ? "on" : "off", power_word(state.power));
   if (n < 0) return 0;
   return static_cast<size_t>(n) < out.size() ? static_cast<size_t>(n) : out.size() - 1;
 }

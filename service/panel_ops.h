@@ -17,7 +17,7 @@ struct PanelState {
   int led = -1;         // last LED code sent, -1 before any
   int brightness = -1;  // last level sent, -1 before any
   bool display_on = true;
-  uint8_t icons = 0;    // bit per Icon that is on
+  uint8_t icons = 0;  // bit per Icon that is on
   Power power = Power::Awake;
 };
 

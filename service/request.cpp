@@ -159,8 +159,8 @@ enum class Form : uint8_t { Text, Clear, Number, Switch, Icon, Clock, Bare };
 constexpr char kVerbNames[] =
     "text\0clear\0led\0icon\0brightness\0display\0clock\0sleep\0wake\0power-off\0keys\0state\0version\0";
 constexpr Form kForms[] = {
-    Form::Text, Form::Clear, Form::Number, Form::Icon, Form::Number, Form::Switch, Form::Clock,
-    Form::Bare, Form::Bare,  Form::Bare,   Form::Switch, Form::Bare, Form::Bare,
+    Form::Text, Form::Clear, Form::Number, Form::Icon,   Form::Number, Form::Switch, Form::Clock,
+    Form::Bare, Form::Bare,  Form::Bare,   Form::Switch, Form::Bare,   Form::Bare,
 };
 static_assert(word_count(kVerbNames) == sizeof kForms / sizeof kForms[0]);
 static_assert(sizeof kForms / sizeof kForms[0] == static_cast<size_t>(Verb::Version) + 1);
@@ -186,12 +186,15 @@ Refusal parse_words(const Words &w, Request &r) {
 }
 
 // In the order of Refusal.
-constexpr char kRefusalWords[] = "ok\0empty\0unknown-request\0bad-arguments\0bad-quoting\0bad-text\0";
+constexpr char kRefusalWords[] =
+    "ok\0empty\0unknown-request\0bad-arguments\0bad-quoting\0bad-text\0";
 static_assert(word_count(kRefusalWords) == static_cast<int>(Refusal::Text) + 1);
 
 }  // namespace
 
-const char *refusal_word(Refusal refusal) { return word_at(kRefusalWords, static_cast<int>(refusal)); }
+const char *refusal_word(Refusal refusal) {
+  return word_at(kRefusalWords, static_cast<int>(refusal));
+}
 
 const char *icon_name(Icon icon) { return word_at(kIconNames, static_cast<int>(icon)); }
 

@@ -15,8 +15,19 @@ inline constexpr int kPriorityMax = 255;
 inline constexpr int kByteMax = 255;
 
 enum class Verb : uint8_t {
-  Text, Clear, Led, Icon, Brightness, Display, ClockSync,
-  Sleep, Wake, PowerOff, Keys, State, Version,
+  Text,
+  Clear,
+  Led,
+  Icon,
+  Brightness,
+  Display,
+  ClockSync,
+  Sleep,
+  Wake,
+  PowerOff,
+  Keys,
+  State,
+  Version,
 };
 
 enum class Icon : uint8_t { Network, Timer, Green, Red, Mute, Motion };
@@ -26,7 +37,7 @@ struct Request {
   Verb verb = Verb::State;
   Icon icon = Icon::Network;
   bool on = false;
-  int number = 0;  // priority, LED code or brightness; -1: clear this client's own text
+  int number = 0;     // priority, LED code or brightness; -1: clear this client's own text
   bool keep = false;  // the text outlives the connection
   char text[kTextMax + 1] = {};
 };

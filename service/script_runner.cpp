@@ -63,9 +63,11 @@ void start(const Script &script, long now) {
 void report_end(int status) {
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
   if (WIFEXITED(status))
-    std::fprintf(stderr, "front_paneld: %s: exit status %d\n", now_running.command, WEXITSTATUS(status));
+    std::fprintf(stderr, "front_paneld: %s: exit status %d\n", now_running.command,
+                 WEXITSTATUS(status));
   else
-    std::fprintf(stderr, "front_paneld: %s: ended by signal %d\n", now_running.command, WTERMSIG(status));
+    std::fprintf(stderr, "front_paneld: %s: ended by signal %d\n", now_running.command,
+                 WTERMSIG(status));
 }
 
 void run_script(const char *command) {
@@ -103,8 +105,8 @@ void reap_scripts(long now) {
       kill(-running, SIGKILL);
       waitpid(running, &status, 0);
       running = -1;
-      std::fprintf(stderr, "front_paneld: %s: still running after %ld s; stopped\n", now_running.command,
-                   limit_ms / 1000);
+      std::fprintf(stderr, "front_paneld: %s: still running after %ld s; stopped\n",
+                   now_running.command, limit_ms / 1000);
     }
   }
   if (running < 0 && waiting.set) {

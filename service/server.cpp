@@ -37,8 +37,12 @@ constexpr int kLinesPerTurn = 64;
 
 // What each poll slot holds.
 enum Slot : int {
-  kPanelSlot = -1, kListenerSlot = -2, kLcdprocSlot = -3, kLircdSlot = -4,
-  kFoldSlot = -5, kFoldSlotLast = kFoldSlot - kFoldStreams + 1
+  kPanelSlot = -1,
+  kListenerSlot = -2,
+  kLcdprocSlot = -3,
+  kLircdSlot = -4,
+  kFoldSlot = -5,
+  kFoldSlotLast = kFoldSlot - kFoldStreams + 1
 };
 constexpr size_t kPollMax = 3 + kFoldStreams + kMaxClients + kLircdPollMax;
 
@@ -55,7 +59,8 @@ void release_claim(int slot) {
 
 void fan_out(int value) {
   KeyEvent event;
-  if (!key_event_of(value, frontpanel_board_facts(finfo.model, finfo.stb), bSetFrontKey, event)) return;
+  if (!key_event_of(value, frontpanel_board_facts(finfo.model, finfo.stb), bSetFrontKey, event))
+    return;
   route_key(value, event);
   char line[64];
   lcdproc_key(event);
@@ -90,7 +95,8 @@ void gather(PollSet &set, int listen_fd, int lcdproc_fd) {
   for (size_t i = 0; i < all.size(); ++i) {
     const Client &c = all[i];
     if (c.fd < 0) continue;
-    const short events = static_cast<short>((wants_input(c) ? POLLIN : 0) | (c.out.empty() ? 0 : POLLOUT));
+    const short events =
+        static_cast<short>((wants_input(c) ? POLLIN : 0) | (c.out.empty() ? 0 : POLLOUT));
     set.add(c.fd, events, static_cast<int>(i));
   }
   set.add(listen_fd, POLLIN, kListenerSlot);
@@ -140,8 +146,10 @@ void serve_clients() {
       const Taken t = take_line(c, line);
       if (t == Taken::None) break;
       if (c.lcdproc) {
-        if (t == Taken::TooLong) refuse_long_lcdproc_line(static_cast<int>(i));
-        else answer_lcdproc(static_cast<int>(i), line);
+        if (t == Taken::TooLong)
+          refuse_long_lcdproc_line(static_cast<int>(i));
+        else
+          answer_lcdproc(static_cast<int>(i), line);
         continue;
       }
       if (t == Taken::TooLong) {
@@ -224,7 +232,8 @@ int serve(const DaemonOptions &options, Listener &listener, int lcdproc_fd) {
     const bool panel_served = ready > 0 && handle_ready(set, listener.fd, lcdproc_fd, now);
     // A key held on the infrared path, or events left queued, come back
     // without input, once their time was waited.
-    if (!panel_served && panel_wait_fd() >= 0 && panel_ms >= 0 && now - before >= panel_ms) take_keys(0, now);
+    if (!panel_served && panel_wait_fd() >= 0 && panel_ms >= 0 && now - before >= panel_ms)
+      take_keys(0, now);
     reap_scripts(now);
     serve_clients();
     flush_clients(release_claim);

@@ -54,10 +54,11 @@ int open_tcp_listener(const TcpAddress &a) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = a.host;
   address.sin_port = htons(a.port);
-  if (bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 && listen(fd, kBacklog) == 0)
+  if (bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
+      listen(fd, kBacklog) == 0)
     return fd;
-  std::fprintf(stderr, "front_paneld: cannot serve LCDproc on port %u: %s\n", static_cast<unsigned>(a.port),
-               std::strerror(errno));
+  std::fprintf(stderr, "front_paneld: cannot serve LCDproc on port %u: %s\n",
+               static_cast<unsigned>(a.port), std::strerror(errno));
   close(fd);
   return -1;
 }

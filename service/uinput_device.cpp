@@ -60,8 +60,8 @@ bool send_event(unsigned short type, unsigned short code, int value) {
 bool open_uinput() {
   const int fd = open(kUinputPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    std::fprintf(stderr, "front_paneld: %s: %s; no input device, the other paths go on\n", kUinputPath,
-                 std::strerror(errno));
+    std::fprintf(stderr, "front_paneld: %s: %s; no input device, the other paths go on\n",
+                 kUinputPath, std::strerror(errno));
     return false;
   }
   if (!declare_keys(fd) || !describe(fd) || ioctl(fd, UI_DEV_CREATE) != 0) {

@@ -12,7 +12,8 @@ int word_index(const char *list, const char *word) {
 
 int word_index(const char *list, std::span<const char> word) {
   for (int i = 0; *list != '\0'; ++i, list += std::strlen(list) + 1)
-    if (std::strlen(list) == word.size() && std::memcmp(list, word.data(), word.size()) == 0) return i;
+    if (std::strlen(list) == word.size() && std::memcmp(list, word.data(), word.size()) == 0)
+      return i;
   return -1;
 }
 

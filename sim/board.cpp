@@ -46,9 +46,7 @@ Dialect Board::dialect() const {
 DisplayStyle Board::display() const { return info(kind).display; }
 int Board::positions() const { return info(kind).positions; }
 
-bool Board::has_mode_reports() const {
-  return kind == 3 || kind == 4 || kind == 7 || kind == 8;
-}
+bool Board::has_mode_reports() const { return kind == 3 || kind == 4 || kind == 7 || kind == 8; }
 
 std::string Board::title() const {
   const char *name = info(kind).name;

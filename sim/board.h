@@ -18,11 +18,11 @@ enum class Dialect {
 };
 
 enum class DisplayStyle {
-  Vfd11,        // kind 7: 11 positions, characters as they are
-  Vfd4,         // kinds 3, 4: 4 positions
-  Coded11,      // kinds 1, 2: 11 positions, character minus 0x10
-  SevenSegment, // kind 8: 5 seven-segment digits
-  None,         // kinds 5, 6
+  Vfd11,         // kind 7: 11 positions, characters as they are
+  Vfd4,          // kinds 3, 4: 4 positions
+  Coded11,       // kinds 1, 2: 11 positions, character minus 0x10
+  SevenSegment,  // kind 8: 5 seven-segment digits
+  None,          // kinds 5, 6
 };
 
 enum class Direction { ToPanel, FromPanel };

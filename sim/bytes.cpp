@@ -31,7 +31,9 @@ int hex_value(char c) {
   return -1;
 }
 
-bool is_separator(char c) { return std::isspace(static_cast<unsigned char>(c)) || c == ',' || c == ':'; }
+bool is_separator(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) || c == ',' || c == ':';
+}
 
 }  // namespace
 
@@ -46,7 +48,8 @@ std::optional<Bytes> parse_hex(std::string_view text) {
     size_t end = i;
     while (end < text.size() && !is_separator(text[end])) ++end;
     std::string_view word = text.substr(i, end - i);
-    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) word.remove_prefix(2);
+    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X'))
+      word.remove_prefix(2);
     // A long word is a run of bytes ("aa2011"), two digits each.
     if (word.size() % 2 != 0 && word.size() != 1) return std::nullopt;
     if (word.size() == 1) {
@@ -82,7 +85,8 @@ std::string printf_string(const char *format, ...) {
   int n = std::vsnprintf(buf, sizeof buf, format, args);
   va_end(args);
   if (n < 0) return {};
-  return std::string(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+  return std::string(buf,
+                     static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
 }
 
 uint8_t sum_of(const uint8_t *data, size_t size) {

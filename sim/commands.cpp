@@ -32,15 +32,11 @@ Command plain_command(const Board &board, const Bytes &f) {
       c.op = board.kind == 7 ? Op::Channel : Op::Text;
       c.text = chars_of(f, 2, n - 1);
       return c;
-    case wire::kPower7:
-      c.op = Op::Power;
-      return c;
+    case wire::kPower7: c.op = Op::Power; return c;
     case wire::kPower34:
       c.op = arg == wire::kPowerOffRequest ? Op::PowerOffRequest : Op::Power;
       return c;
-    case wire::kIndicators:
-      c.op = Op::Indicators;
-      return c;
+    case wire::kIndicators: c.op = Op::Indicators; return c;
     case wire::kClock7:
     case wire::kClock34: {
       c.op = Op::Clock;
@@ -66,8 +62,7 @@ Command plain_command(const Board &board, const Bytes &f) {
       c.sub = f[2];
       c.data.assign(f.begin() + 3, f.begin() + 8);
       return c;
-    default:
-      return c;
+    default: return c;
   }
 }
 
@@ -98,10 +93,11 @@ Command sync_command(const Bytes &f) {
     case wire::kGroupControls:
       if (p.size() != 2) return c;
       c.value = b1;
-      c.op = b0 == wire::kSelLed ? Op::Led
+      c.op = b0 == wire::kSelLed           ? Op::Led
              : b0 == wire::kSelAllSegments ? Op::AllSegments
-             : b0 == wire::kSelMute ? Op::Mute
-             : b0 == wire::kSelClock ? Op::ClockMode : Op::Unknown;
+             : b0 == wire::kSelMute        ? Op::Mute
+             : b0 == wire::kSelClock       ? Op::ClockMode
+                                           : Op::Unknown;
       return c;
     case wire::kGroupDevices:
       if (b0 == wire::kCheckRequest) c.op = Op::DeviceRequest;
@@ -120,8 +116,7 @@ Command sync_command(const Bytes &f) {
       }
       if (b0 == wire::kEepromRead && p.size() == 2) c.op = Op::EepromRead;
       return c;
-    default:
-      return c;
+    default: return c;
   }
 }
 
@@ -178,8 +173,8 @@ std::string describe_command(const Command &c) {
       return printf_string("indicators: timer %s, green %s, red %s", on_off(c.value & 1).c_str(),
                            on_off(c.value & 2).c_str(), on_off(c.value & 4).c_str());
     case Op::Clock:
-      return printf_string("clock set %04d-%02d-%02d %02d:%02d:%02d", c.value, c.sub, c.data[2], c.data[3],
-                           c.data[4], c.data[5]);
+      return printf_string("clock set %04d-%02d-%02d %02d:%02d:%02d", c.value, c.sub, c.data[2],
+                           c.data[3], c.data[4], c.data[5]);
     case Op::DisplayControl:
       switch (c.sub) {
         case wire::kSubMotionIcon: return printf_string("motion icon %d", c.value);
@@ -199,12 +194,16 @@ std::string describe_command(const Command &c) {
     case Op::DeviceRequest: return "device request";
     case Op::IconSpeed: return printf_string("icon speed %d", c.value);
     case Op::CgRam: return printf_string("CG RAM %d = ", c.sub) + to_hex(c.data);
-    case Op::Fan: return c.value == 1 ? "fan off" : c.value == 2 ? "fan on" : printf_string("fan 0x%02X", c.value);
+    case Op::Fan:
+      return c.value == 1   ? "fan off"
+             : c.value == 2 ? "fan on"
+                            : printf_string("fan 0x%02X", c.value);
     case Op::AllSegments: return "all segments " + on_off(c.value);
     case Op::ClockMode: return printf_string("clock mode %d", c.value);
     case Op::ActionIcon: return printf_string("action icon %d", c.value);
     case Op::NetworkIcon: return "network icon " + on_off(c.value);
-    case Op::EepromWrite: return printf_string("EEPROM write %s (key 0x%02X)", to_hex(c.data).c_str(), c.sub);
+    case Op::EepromWrite:
+      return printf_string("EEPROM write %s (key 0x%02X)", to_hex(c.data).c_str(), c.sub);
     case Op::EepromRead: return "EEPROM read request";
     case Op::Unknown: return "unknown command";
   }

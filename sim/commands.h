@@ -9,26 +9,26 @@
 namespace sim {
 
 enum class Op {
-  Text,           // the display's text (kind 7 text frame, kinds 1/2/3/4/8 text)
-  LongText,       // kind 7 long-text frame: the whole text
-  Channel,        // kind 7 four-character frame (channel number)
-  Power,          // a power code: value
+  Text,      // the display's text (kind 7 text frame, kinds 1/2/3/4/8 text)
+  LongText,  // kind 7 long-text frame: the whole text
+  Channel,   // kind 7 four-character frame (channel number)
+  Power,     // a power code: value
   PowerOffRequest,
-  Indicators,     // timer / green / red bits: value
-  Clock,          // data: year, month, day, hour, minute, second (as calendar values)
-  DisplayControl, // kind 7 sub-command `sub` with `value`
-  Led,            // LED code: value
+  Indicators,      // timer / green / red bits: value
+  Clock,           // data: year, month, day, hour, minute, second (as calendar values)
+  DisplayControl,  // kind 7 sub-command `sub` with `value`
+  Led,             // LED code: value
   Mute,
   VersionRequest,
   DeviceRequest,
   IconSpeed,
-  CgRam,          // index: sub, patterns: data
-  Fan,            // 1 off, 2 on
+  CgRam,  // index: sub, patterns: data
+  Fan,    // 1 off, 2 on
   AllSegments,
   ClockMode,
   ActionIcon,
   NetworkIcon,
-  EepromWrite,    // sub: the key byte, data: the six bytes
+  EepromWrite,  // sub: the key byte, data: the six bytes
   EepromRead,
   Unknown,
 };

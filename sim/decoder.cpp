@@ -30,7 +30,9 @@ bool looks_like_hex_text(const std::string &content) {
   return true;
 }
 
-bool is_separator(char c) { return std::isspace(static_cast<unsigned char>(c)) || c == ',' || c == ':'; }
+bool is_separator(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) || c == ',' || c == ':';
+}
 
 // The first word of a line that parse_hex refuses.
 std::string_view bad_word(std::string_view line) {
@@ -60,7 +62,8 @@ std::optional<Bytes> parse_hex_text(const std::string &content, std::string &err
     line = line.substr(0, line.find('#'));
     const auto bytes = parse_hex(line);
     if (!bytes) {
-      error = "line " + std::to_string(number) + ": \"" + std::string(bad_word(line)) + "\" is no hex byte";
+      error = "line " + std::to_string(number) + ": \"" + std::string(bad_word(line)) +
+              "\" is no hex byte";
       return std::nullopt;
     }
     out.insert(out.end(), bytes->begin(), bytes->end());
@@ -86,7 +89,8 @@ std::string meaning_of(const Board &board, Direction dir, const Frame &f) {
   std::string meaning = dir == Direction::ToPanel ? describe_command(parse_command(board, f.bytes))
                                                   : describe_report(board, f.bytes);
   if (f.verdict == Verdict::BadCheck)
-    meaning = printf_string("checksum 0x%02X, expected 0x%02X: ", f.bytes.back(), f.expected) + meaning;
+    meaning =
+        printf_string("checksum 0x%02X, expected 0x%02X: ", f.bytes.back(), f.expected) + meaning;
   return meaning;
 }
 

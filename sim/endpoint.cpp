@@ -18,9 +18,9 @@ struct SpeedName {
   int baud;
 };
 
-constexpr SpeedName kSpeeds[] = {{B0, 0},       {B1200, 1200},   {B2400, 2400},   {B4800, 4800},
-                                 {B9600, 9600}, {B19200, 19200}, {B38400, 38400}, {B57600, 57600},
-                                 {B115200, 115200}};
+constexpr SpeedName kSpeeds[] = {{B0, 0},         {B1200, 1200},   {B2400, 2400},
+                                 {B4800, 4800},   {B9600, 9600},   {B19200, 19200},
+                                 {B38400, 38400}, {B57600, 57600}, {B115200, 115200}};
 
 int baud_of(speed_t s) {
   for (auto k : kSpeeds)
@@ -124,7 +124,10 @@ std::string Endpoint::line_settings() const {
   if (slave_ < 0) return "";
   termios t{};
   if (tcgetattr(slave_, &t) != 0) return "";
-  int bits = (t.c_cflag & CSIZE) == CS8 ? 8 : (t.c_cflag & CSIZE) == CS7 ? 7 : (t.c_cflag & CSIZE) == CS6 ? 6 : 5;
+  int bits = (t.c_cflag & CSIZE) == CS8   ? 8
+             : (t.c_cflag & CSIZE) == CS7 ? 7
+             : (t.c_cflag & CSIZE) == CS6 ? 6
+                                          : 5;
   char parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
   std::string s = std::to_string(baud_of(cfgetospeed(&t))) + " " + std::to_string(bits) + parity +
                   ((t.c_cflag & CSTOPB) ? "2" : "1");

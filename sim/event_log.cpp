@@ -18,11 +18,13 @@ bool EventLog::open(const std::string &path) {
   return true;
 }
 
-std::string EventLog::format(double seconds, const char *kind, const Bytes &bytes, const std::string &meaning) {
+std::string EventLog::format(double seconds, const char *kind, const Bytes &bytes,
+                             const std::string &meaning) {
   return printf_string("%10.3f %-7s ", seconds, kind) + to_hex(bytes) + " | " + meaning;
 }
 
-void EventLog::event(double seconds, const char *kind, const Bytes &bytes, const std::string &meaning) {
+void EventLog::event(double seconds, const char *kind, const Bytes &bytes,
+                     const std::string &meaning) {
   std::string line = format(seconds, kind, bytes, meaning);
   if (out_ != nullptr) {
     std::fputs(line.c_str(), out_);

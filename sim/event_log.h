@@ -29,7 +29,8 @@ class EventLog {
   // The most recent lines, for the live view.
   const std::deque<std::string> &recent() const { return recent_; }
 
-  static std::string format(double seconds, const char *kind, const Bytes &bytes, const std::string &meaning);
+  static std::string format(double seconds, const char *kind, const Bytes &bytes,
+                            const std::string &meaning);
 
  private:
   FILE *out_ = nullptr;

@@ -95,8 +95,9 @@ std::vector<std::string> draw_dot_matrix(const std::string &text, bool all_lit) 
   for (char ch : text) {
     auto u = static_cast<uint8_t>(ch);
     const uint8_t *glyph = all_lit ? kAllDots
-                           : (u >= kFirstDotChar && u < kFirstDotChar + 95) ? kDotFont[u - kFirstDotChar]
-                                                                          : kUnknownGlyph;
+                           : (u >= kFirstDotChar && u < kFirstDotChar + 95)
+                               ? kDotFont[u - kFirstDotChar]
+                               : kUnknownGlyph;
     for (int r = 0; r < kDotRows; ++r) {
       for (int col = 0; col < 5; ++col) rows[r] += (glyph[col] >> r & 1) ? kLit : " ";
       rows[r] += ' ';

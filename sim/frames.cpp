@@ -16,16 +16,17 @@ struct PlainHead {
 };
 
 constexpr PlainHead kPlainCommands[] = {
-    {wire::kClock34, 9},  {wire::kText4, 7},    {wire::kPower34, 4},  {wire::kIndicators, 4},
-    {wire::kPower7, 4},   {wire::kClock7, 9},   {wire::kDisplay, 5},  {wire::kText, 0},
-    {wire::kLed, 4},      {wire::kMute, 4},     {wire::kVersion, 3},  {wire::kDevices, 3},
-    {wire::kIconSpeed, 4}, {wire::kCgRam, 9},   {wire::kFan, 4},
+    {wire::kClock34, 9},   {wire::kText4, 7},  {wire::kPower34, 4}, {wire::kIndicators, 4},
+    {wire::kPower7, 4},    {wire::kClock7, 9}, {wire::kDisplay, 5}, {wire::kText, 0},
+    {wire::kLed, 4},       {wire::kMute, 4},   {wire::kVersion, 3}, {wire::kDevices, 3},
+    {wire::kIconSpeed, 4}, {wire::kCgRam, 9},  {wire::kFan, 4},
 };
 
 // Frames the kind-7 controller sends; 0: identity and device reports, whose
 // length the box does not check.
 constexpr PlainHead kPlainReports7[] = {
-    {wire::kAck, 4}, {wire::kKey7, 5}, {wire::kMode7, 4}, {wire::kIdentity, 0}, {wire::kDeviceReport, 0},
+    {wire::kAck, 4},      {wire::kKey7, 5},         {wire::kMode7, 4},
+    {wire::kIdentity, 0}, {wire::kDeviceReport, 0},
 };
 
 constexpr int kReportMinLength = 4;
@@ -56,8 +57,7 @@ uint8_t expected_check(const Board &board, Direction dir, const Bytes &frame) {
 uint8_t expected_check(const Board &board, Direction dir, const uint8_t *frame, size_t n) {
   if (n < 2) return 0;
   switch (board.dialect()) {
-    case Dialect::Sync:
-      return xor_of(frame + 1, n - 2);
+    case Dialect::Sync: return xor_of(frame + 1, n - 2);
     case Dialect::Plain34: {
       // The box's writer fills the checksum only on these lengths, and its
       // parser checks the sum only on 4, 5 and 7: elsewhere the byte is 0.
@@ -65,14 +65,14 @@ uint8_t expected_check(const Board &board, Direction dir, const uint8_t *frame, 
                                               : (n == 4 || n == 5 || n == 7);
       return summed ? sum_of(frame, n - 1) : 0;
     }
-    default:
-      return sum_of(frame, n - 1);
+    default: return sum_of(frame, n - 1);
   }
 }
 
 bool FrameScanner::is_filler(uint8_t b) const {
   if (board_.dialect() != Dialect::Sync || dir_ != Direction::FromPanel) return false;
-  return std::find(std::begin(wire::kFillers), std::end(wire::kFillers), b) != std::end(wire::kFillers);
+  return std::find(std::begin(wire::kFillers), std::end(wire::kFillers), b) !=
+         std::end(wire::kFillers);
 }
 
 FrameScanner::HeadInfo FrameScanner::head_at(size_t offset) const {
@@ -117,8 +117,7 @@ FrameScanner::HeadInfo FrameScanner::head_at(size_t offset) const {
       if (!length_fits(*h, length, vmin, vmax)) return {Head::NotHead, 0};
       return {Head::Frame, static_cast<size_t>(length)};
     }
-    default:
-      return {Head::NotHead, 0};
+    default: return {Head::NotHead, 0};
   }
 }
 
@@ -135,7 +134,9 @@ size_t FrameScanner::next_valid_frame(size_t from, size_t to) const {
   return 0;
 }
 
-void FrameScanner::feed(const uint8_t *data, size_t size) { buf_.insert(buf_.end(), data, data + size); }
+void FrameScanner::feed(const uint8_t *data, size_t size) {
+  buf_.insert(buf_.end(), data, data + size);
+}
 
 void FrameScanner::emit(std::vector<Frame> &out, size_t count, Verdict v, uint8_t expected) {
   Frame f;
@@ -156,7 +157,8 @@ void FrameScanner::emit(std::vector<Frame> &out, size_t count, Verdict v, uint8_
 }
 
 void FrameScanner::emit_junk(std::vector<Frame> &out, size_t count) {
-  for (size_t k = 0; k < count; ++k) emit(out, 1, is_filler(buf_[start_]) ? Verdict::Filler : Verdict::Junk);
+  for (size_t k = 0; k < count; ++k)
+    emit(out, 1, is_filler(buf_[start_]) ? Verdict::Filler : Verdict::Junk);
 }
 
 std::vector<Frame> FrameScanner::take(bool flush) {

@@ -13,29 +13,58 @@ struct Binding {
   KeyAction action;
 };
 
-constexpr KeyAction remote(const char *key) { return {KeyAction::Type::PanelKey, Source::Remote, key, Mode::Normal}; }
-constexpr KeyAction front(const char *key) { return {KeyAction::Type::PanelKey, Source::Front, key, Mode::Normal}; }
+constexpr KeyAction remote(const char *key) {
+  return {KeyAction::Type::PanelKey, Source::Remote, key, Mode::Normal};
+}
+constexpr KeyAction front(const char *key) {
+  return {KeyAction::Type::PanelKey, Source::Front, key, Mode::Normal};
+}
 constexpr KeyAction report(Mode m) { return {KeyAction::Type::ModeReport, Source::Remote, "", m}; }
 
 constexpr Binding kBindings[] = {
-    {"0", "0-9", remote("0")}, {"1", nullptr, remote("1")}, {"2", nullptr, remote("2")},
-    {"3", nullptr, remote("3")}, {"4", nullptr, remote("4")}, {"5", nullptr, remote("5")},
-    {"6", nullptr, remote("6")}, {"7", nullptr, remote("7")}, {"8", nullptr, remote("8")},
+    {"0", "0-9", remote("0")},
+    {"1", nullptr, remote("1")},
+    {"2", nullptr, remote("2")},
+    {"3", nullptr, remote("3")},
+    {"4", nullptr, remote("4")},
+    {"5", nullptr, remote("5")},
+    {"6", nullptr, remote("6")},
+    {"7", nullptr, remote("7")},
+    {"8", nullptr, remote("8")},
     {"9", nullptr, remote("9")},
-    {"\x1b[A", "Up", remote("UP")}, {"\x1b[B", "Down", remote("DOWN")},
-    {"\x1b[D", "Left", remote("LEFT")}, {"\x1b[C", "Right", remote("RIGHT")},
-    {"\r", "Enter", remote("OK")}, {"\n", nullptr, remote("OK")},
-    {"\x1b[5~", "PgUp or ]", remote("CH_UP")}, {"]", nullptr, remote("CH_UP")},
-    {"\x1b[6~", "PgDn or [", remote("CH_DN")}, {"[", nullptr, remote("CH_DN")},
-    {"+", "+", remote("VOL_UP")}, {"-", "-", remote("VOL_DN")},
-    {"p", "p", remote("POWER")}, {"m", "m", remote("MENU")}, {"x", "x", remote("EXIT")},
-    {"i", "i", remote("INFO")}, {"g", "g", remote("GUIDE")}, {"u", "u", remote("MUTE")},
-    {"r", "r", remote("RED")}, {"t", "t", remote("GREEN")}, {"y", "y", remote("YELLOW")},
+    {"\x1b[A", "Up", remote("UP")},
+    {"\x1b[B", "Down", remote("DOWN")},
+    {"\x1b[D", "Left", remote("LEFT")},
+    {"\x1b[C", "Right", remote("RIGHT")},
+    {"\r", "Enter", remote("OK")},
+    {"\n", nullptr, remote("OK")},
+    {"\x1b[5~", "PgUp or ]", remote("CH_UP")},
+    {"]", nullptr, remote("CH_UP")},
+    {"\x1b[6~", "PgDn or [", remote("CH_DN")},
+    {"[", nullptr, remote("CH_DN")},
+    {"+", "+", remote("VOL_UP")},
+    {"-", "-", remote("VOL_DN")},
+    {"p", "p", remote("POWER")},
+    {"m", "m", remote("MENU")},
+    {"x", "x", remote("EXIT")},
+    {"i", "i", remote("INFO")},
+    {"g", "g", remote("GUIDE")},
+    {"u", "u", remote("MUTE")},
+    {"r", "r", remote("RED")},
+    {"t", "t", remote("GREEN")},
+    {"y", "y", remote("YELLOW")},
     {"b", "b", remote("BLUE")},
-    {"W", "W", front("CH_UP")}, {"S", "S", front("CH_DN")}, {"A", "A", front("VOL_DN")},
-    {"D", "D", front("VOL_UP")}, {"O", "O", front("OK")}, {"M", "M", front("MENU")},
-    {"X", "X", front("EXIT")}, {"P", "P", front("POWER")},
-    {"z", "z", report(Mode::Sleep)}, {"n", "n", report(Mode::Normal)}, {"k", "k", report(Mode::Off)},
+    {"W", "W", front("CH_UP")},
+    {"S", "S", front("CH_DN")},
+    {"A", "A", front("VOL_DN")},
+    {"D", "D", front("VOL_UP")},
+    {"O", "O", front("OK")},
+    {"M", "M", front("MENU")},
+    {"X", "X", front("EXIT")},
+    {"P", "P", front("POWER")},
+    {"z", "z", report(Mode::Sleep)},
+    {"n", "n", report(Mode::Normal)},
+    {"k", "k", report(Mode::Off)},
     {"q", "q or Ctrl-C", {KeyAction::Type::Quit, Source::Remote, "", Mode::Normal}},
 };
 
@@ -84,7 +113,9 @@ std::string keyboard_help() {
     if (b.label == nullptr) continue;
     std::string what = action_text(b.action);
     if (std::strcmp(b.label, "0-9") == 0) what = "remote 0-9";
-    s += "  " + std::string(b.label) + std::string(b.label ? 14 - std::min<size_t>(13, std::strlen(b.label)) : 0, ' ') + what + "\n";
+    s += "  " + std::string(b.label) +
+         std::string(b.label ? 14 - std::min<size_t>(13, std::strlen(b.label)) : 0, ' ') + what +
+         "\n";
   }
   return s;
 }

@@ -60,8 +60,8 @@ bool parse_options(int argc, const char *const argv[], Options &o, std::string &
       if (!value(v)) return false;
       auto n = parse_number(v);
       if (!n || *n < lo || *n > hi) {
-        error = "option " + arg + ": \"" + v + "\" is not a number from " + std::to_string(lo) + " to " +
-                std::to_string(hi);
+        error = "option " + arg + ": \"" + v + "\" is not a number from " + std::to_string(lo) +
+                " to " + std::to_string(hi);
         return false;
       }
       out = static_cast<int>(*n);
@@ -101,7 +101,8 @@ bool parse_options(int argc, const char *const argv[], Options &o, std::string &
     } else if (arg == "--identity") {
       if (!value(v)) return false;
       if (!parse_identity(v, o.controller)) {
-        error = "option --identity: \"" + v + "\" is neither a tag of 1 to 7 characters nor version:PP:MM";
+        error = "option --identity: \"" + v +
+                "\" is neither a tag of 1 to 7 characters nor version:PP:MM";
         return false;
       }
     } else if (arg == "--devices") {
@@ -216,15 +217,14 @@ std::string help_text() {
       "\n"
       "Keyboard of the live view:\n";
   s += keyboard_help();
-  s +=
-      "\n"
-      "Event log: one line per event, \"SECONDS EVENT HEX | MEANING\"; EVENT is start,\n"
-      "line, cmd (a command from the box), bad (a bad frame, not acted on), junk,\n"
-      "reply, key, report, raw, script, console, note, child or end.\n"
-      "\n"
-      "Exit status: the command's own when it ends by itself (128+N for signal N);\n"
-      "0 when front_sim ended it; 1 when an expect failed; 2 for a bad option or\n"
-      "script line; 3 when the device or the command could not be set up.\n";
+  s += "\n"
+       "Event log: one line per event, \"SECONDS EVENT HEX | MEANING\"; EVENT is start,\n"
+       "line, cmd (a command from the box), bad (a bad frame, not acted on), junk,\n"
+       "reply, key, report, raw, script, console, note, child or end.\n"
+       "\n"
+       "Exit status: the command's own when it ends by itself (128+N for signal N);\n"
+       "0 when front_sim ended it; 1 when an expect failed; 2 for a bad option or\n"
+       "script line; 3 when the device or the command could not be set up.\n";
   return s;
 }
 

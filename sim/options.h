@@ -24,7 +24,7 @@ struct Options {
   int grace_ms = 1000;
   ViewMode view = ViewMode::Auto;
   bool help = false;
-  bool for_real = false;  // the command gets this machine's sh, touch and /tmp
+  bool for_real = false;             // the command gets this machine's sh, touch and /tmp
   std::vector<std::string> command;  // after "--"
 };
 

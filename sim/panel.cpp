@@ -40,7 +40,8 @@ Controller::Controller(const Board &board, const ControllerSettings &settings)
 
 Bytes Controller::identity_reply() const {
   if (settings_.identity_version)
-    return plain_frame(wire::kIdentity, {settings_.identity_version->first, settings_.identity_version->second});
+    return plain_frame(wire::kIdentity,
+                       {settings_.identity_version->first, settings_.identity_version->second});
   std::string tag = settings_.identity_tag.substr(0, kMaxTag);
   return plain_frame(wire::kIdentity, Bytes(tag.begin(), tag.end()));
 }
@@ -75,17 +76,13 @@ Reaction Controller::apply_power(const Command &cmd) {
       if (state_.power == Power::Unknown) state_.power = Power::Awake;
       if (k7) r.replies.push_back(ack());
       break;
-    case wire::kPowerSleep:
-      state_.power = Power::Asleep;
-      break;
+    case wire::kPowerSleep: state_.power = Power::Asleep; break;
     case wire::kPowerSleepOff:
       state_.power = Power::Awake;
       if (k7) r.replies.push_back(ack());
       break;
     case wire::kPowerOff0:
-    case wire::kPowerOff1:
-      state_.power = Power::Off;
-      break;
+    case wire::kPowerOff1: state_.power = Power::Off; break;
     case wire::kPowerStatus:
       if (k7) r.replies.push_back(mode_report());
       break;
@@ -119,9 +116,7 @@ Reaction Controller::apply_display_control(const Command &cmd) {
       break;
     case wire::kSubIconMap: state_.icon_map = cmd.value; break;
     case wire::kSubMotionSelect: state_.motion_select = cmd.value; break;
-    default:
-      r.refused = true;
-      r.note = "unknown display control";
+    default: r.refused = true; r.note = "unknown display control";
   }
   return r;
 }
@@ -138,8 +133,8 @@ Reaction Controller::apply_eeprom(const Command &cmd) {
   }
   if (cmd.sub != settings_.eeprom_write_key) {
     r.refused = true;
-    r.note = printf_string("EEPROM write REFUSED: key 0x%02X, the controller expects 0x%02X", cmd.sub,
-                           settings_.eeprom_write_key);
+    r.note = printf_string("EEPROM write REFUSED: key 0x%02X, the controller expects 0x%02X",
+                           cmd.sub, settings_.eeprom_write_key);
     return r;
   }
   state_.eeprom = cmd.data;
@@ -156,21 +151,15 @@ Reaction Controller::apply(const Command &cmd) {
       set_text(cmd.text);
       if (!cmd.data.empty()) state_.segments = cmd.data;
       return r;
-    case Op::LongText:
-      state_.long_text = cmd.text;
-      return r;
-    case Op::Channel:
-      set_text(cmd.text);
-      return r;
+    case Op::LongText: state_.long_text = cmd.text; return r;
+    case Op::Channel: set_text(cmd.text); return r;
     case Op::Power: return apply_power(cmd);
     case Op::PowerOffRequest:
       state_.power = Power::Off;
       r.note = "power off";
       return r;
     case Op::Indicators: state_.indicators = cmd.value; return r;
-    case Op::Clock:
-      state_.clock = describe_command(cmd).substr(10);
-      return r;
+    case Op::Clock: state_.clock = describe_command(cmd).substr(10); return r;
     case Op::DisplayControl: return apply_display_control(cmd);
     case Op::Led:
       state_.led_code = cmd.value;
@@ -182,7 +171,9 @@ Reaction Controller::apply(const Command &cmd) {
       if (k7) r.replies.push_back({identity_reply(), kReplyDeadline7});
       return r;
     case Op::DeviceRequest:
-      if (k7) r.replies.push_back({plain_frame(wire::kDeviceReport, {settings_.devices}), kReplyDeadline7});
+      if (k7)
+        r.replies.push_back(
+            {plain_frame(wire::kDeviceReport, {settings_.devices}), kReplyDeadline7});
       return r;
     case Op::IconSpeed: state_.icon_speed = cmd.value; return r;
     case Op::CgRam: state_.cg_ram[cmd.sub] = cmd.data; return r;

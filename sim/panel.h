@@ -49,9 +49,9 @@ struct ControllerSettings {
   // Identity for the 0x27 request: a tag ("KOLM") or the version form.
   std::string identity_tag = "KOLM";
   std::optional<std::pair<uint8_t, uint8_t>> identity_version;  // PCB, controller
-  uint8_t devices = 0;          // device bits for the 0x28 request
-  bool status_as_ack = false;   // answer the power status request with an acknowledgement
-  uint8_t eeprom_write_key = 0; // byte 1 of every valid EEPROM write request
+  uint8_t devices = 0;                                          // device bits for the 0x28 request
+  bool status_as_ack = false;    // answer the power status request with an acknowledgement
+  uint8_t eeprom_write_key = 0;  // byte 1 of every valid EEPROM write request
 };
 
 // A reply and how late it may go out, in milliseconds after the request.

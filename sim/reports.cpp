@@ -9,8 +9,10 @@ namespace {
 
 std::string key_text(const Board &board, const char *source, bool press, uint8_t raw) {
   std::string name = key_name_for(board, raw);
-  if (name.empty()) return printf_string("%s %s raw 0x%02X", source, press ? "press" : "release", raw);
-  return printf_string("%s %s %s (raw 0x%02X)", source, press ? "press" : "release", name.c_str(), raw);
+  if (name.empty())
+    return printf_string("%s %s raw 0x%02X", source, press ? "press" : "release", raw);
+  return printf_string("%s %s %s (raw 0x%02X)", source, press ? "press" : "release", name.c_str(),
+                       raw);
 }
 
 std::string ack_text(uint8_t status) {
@@ -19,7 +21,8 @@ std::string ack_text(uint8_t status) {
     case 0xFB: return "acknowledgement: command failed";
     case 0xFC: return "acknowledgement: checksum error";
     default:
-      if (status >= 0xA1 && status <= 0xA4) return printf_string("acknowledgement: power status 0x%02X", status);
+      if (status >= 0xA1 && status <= 0xA4)
+        return printf_string("acknowledgement: power status 0x%02X", status);
       return printf_string("acknowledgement: invalid status 0x%02X", status);
   }
 }
@@ -34,7 +37,8 @@ std::string mode_text(uint8_t mode) {
 }
 
 std::string identity_text(const Bytes &f) {
-  if (f[1] == 5) return printf_string("identity: PCB version 0x%X, controller version 0x%X", f[2], f[3]);
+  if (f[1] == 5)
+    return printf_string("identity: PCB version 0x%X, controller version 0x%X", f[2], f[3]);
   std::string tag(f.begin() + 2, f.end() - 1);
   return "identity \"" + tag + "\"";
 }
@@ -56,8 +60,9 @@ std::string plain7_report(const Board &board, const Bytes &f) {
         bool press = f[3] == 0;
         return key_text(board, "remote", press, f[4]);
       }
-      const char *src = (f[2] & 0x0F) == wire::kSourceRemote ? "remote"
-                        : (f[2] & 0x0F) == wire::kSourceFront ? "front" : "unknown source";
+      const char *src = (f[2] & 0x0F) == wire::kSourceRemote  ? "remote"
+                        : (f[2] & 0x0F) == wire::kSourceFront ? "front"
+                                                              : "unknown source";
       return key_text(board, src, (f[2] >> 4) == 0, f[3]);
     }
     case wire::kMode7: return mode_text(f[2]);
@@ -78,9 +83,10 @@ std::string plain34_report(const Board &board, const Bytes &f) {
       }
       return "key frame";
     case wire::kIdentity:
-      return f[2] == wire::kReport34Wake ? "power report: wake"
+      return f[2] == wire::kReport34Wake    ? "power report: wake"
              : f[2] == wire::kReport34Sleep ? "power report: sleep"
-             : f[2] == wire::kModeOff ? "power report: power off" : printf_string("power report 0x%02X", f[2]);
+             : f[2] == wire::kModeOff       ? "power report: power off"
+                                            : printf_string("power report 0x%02X", f[2]);
     default: return "unknown report";
   }
 }
@@ -91,8 +97,12 @@ std::string sync_report(const Board &board, const Bytes &f) {
   switch (type) {
     case wire::kTypeKey: {
       if (board.kind == 8 && p.size() >= 2) {
-        const char *src = (p[0] & 0x0F) == 1 ? "remote" : (p[0] & 0x0F) == 2 ? "front" : "unknown source";
-        if (p[1] >= 0x80) return printf_string("%s key byte 0x%02X (release of raw 0x%02X)", src, p[1], 0xFF - p[1]);
+        const char *src = (p[0] & 0x0F) == 1   ? "remote"
+                          : (p[0] & 0x0F) == 2 ? "front"
+                                               : "unknown source";
+        if (p[1] >= 0x80)
+          return printf_string("%s key byte 0x%02X (release of raw 0x%02X)", src, p[1],
+                               0xFF - p[1]);
         return key_text(board, src, true, p[1]);
       }
       std::string s = "key frame:";
@@ -102,8 +112,7 @@ std::string sync_report(const Board &board, const Bytes &f) {
       }
       return s;
     }
-    case wire::kTypeStatus:
-      return p.empty() ? "status frame" : "status frame, " + mode_text(p[0]);
+    case wire::kTypeStatus: return p.empty() ? "status frame" : "status frame, " + mode_text(p[0]);
     case wire::kTypeEeprom:
       return p.size() >= 7 ? "EEPROM read reply " + to_hex(Bytes(p.begin() + 1, p.begin() + 7))
                            : "EEPROM read reply (short)";

@@ -18,8 +18,8 @@ namespace {
 constexpr std::array<const char *, 2> kStandIns = {"sh", "touch"};
 // Where a distribution keeps its own programs; anything else first in PATH
 // was put there by whoever started front_sim.
-constexpr std::array<std::string_view, 6> kSystemFolders = {"/bin",      "/usr/bin",       "/sbin",
-                                                            "/usr/sbin", "/usr/local/bin", "/usr/local/sbin"};
+constexpr std::array<std::string_view, 6> kSystemFolders = {
+    "/bin", "/usr/bin", "/sbin", "/usr/sbin", "/usr/local/bin", "/usr/local/sbin"};
 
 // The folder in which PATH finds `name`, or "" when it finds none.
 std::string found_in(const std::string &path, const char *name) {
@@ -69,7 +69,8 @@ std::unique_ptr<Sandbox> Sandbox::make(std::string &error) {
   const std::string bin = s->dir_ + "/bin";
   for (const char *name : kStandIns) {
     if (!is_system_folder(found_in(path, name))) continue;
-    if ((s->stand_ins_.empty() && mkdir(bin.c_str(), 0755) != 0) || !write_stand_in(bin + "/" + name, name)) {
+    if ((s->stand_ins_.empty() && mkdir(bin.c_str(), 0755) != 0) ||
+        !write_stand_in(bin + "/" + name, name)) {
       error = "cannot make a stand-in for " + std::string(name) + " in " + bin;
       return nullptr;
     }

@@ -52,7 +52,8 @@ struct LineParser {
 
   bool key(const std::string &word) {
     auto raw = raw_code_for(board, word);
-    if (!raw) return fail("no key \"" + word + "\" on this board (a key name, or a raw code as 0xNN)");
+    if (!raw)
+      return fail("no key \"" + word + "\" on this board (a key name, or a raw code as 0xNN)");
     step.raw = *raw;
     step.key = word;
     return true;
@@ -208,8 +209,10 @@ std::string describe_step(const Step &s) {
   switch (s.type) {
     case StepType::Wait: return printf_string("wait %d ms", s.ms);
     case StepType::Key:
-      return printf_string("%s %s %s", source_name(s.source), s.press ? "press" : "release", s.key.c_str());
-    case StepType::Tap: return printf_string("%s %s (hold %d ms)", source_name(s.source), s.key.c_str(), s.ms);
+      return printf_string("%s %s %s", source_name(s.source), s.press ? "press" : "release",
+                           s.key.c_str());
+    case StepType::Tap:
+      return printf_string("%s %s (hold %d ms)", source_name(s.source), s.key.c_str(), s.ms);
     case StepType::Mode: return std::string("mode ") + mode_name(s.mode);
     case StepType::Raw: return "raw " + to_hex(s.bytes);
     case StepType::Expect: return printf_string("expect \"%s\" within %d ms", s.text.c_str(), s.ms);

@@ -48,7 +48,9 @@ Simulator::Simulator(const Options &options, std::optional<Script> script)
 
 Simulator::~Simulator() { tear_down(); }
 
-double Simulator::seconds(Time t) const { return std::chrono::duration<double>(t - start_).count(); }
+double Simulator::seconds(Time t) const {
+  return std::chrono::duration<double>(t - start_).count();
+}
 
 void Simulator::log(const char *event, const Bytes &bytes, const std::string &meaning) {
   log_.event(now_s(), event, bytes, meaning);
@@ -59,7 +61,8 @@ bool Simulator::set_up(std::string &error) {
   start_ = Clock::now();
   last_write_ = start_ - std::chrono::hours(1);
   last_rx_ = last_line_check_ = last_draw_ = start_;
-  live_ = options_.view == ViewMode::Live || (options_.view == ViewMode::Auto && isatty(STDOUT_FILENO));
+  live_ =
+      options_.view == ViewMode::Live || (options_.view == ViewMode::Auto && isatty(STDOUT_FILENO));
   interactive_ = live_ && isatty(STDIN_FILENO);
 
   if (!options_.log.empty() && !log_.open(options_.log)) {
@@ -82,14 +85,15 @@ bool Simulator::set_up(std::string &error) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = on_signal;
   sa.sa_flags = SA_RESTART;
   for (int sig : kHandledSignals) sigaction(sig, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
   const bool own = options_.device.empty();
-  endpoint_ = own ? Endpoint::open(board_.uses_ir(), error) : Endpoint::open_device(options_.device, error);
+  endpoint_ =
+      own ? Endpoint::open(board_.uses_ir(), error) : Endpoint::open_device(options_.device, error);
   if (!endpoint_) return false;
   // With no command, whoever started front_sim reads the path from its first line.
   if (options_.command.empty()) {
@@ -97,7 +101,11 @@ bool Simulator::set_up(std::string &error) {
     std::fflush(stdout);
   }
   log("start", {},
-      board_.title() + ", " + (board_.uses_ir() ? "infrared FIFO " : own ? "pty " : "device ") + endpoint_->path());
+      board_.title() + ", " +
+          (board_.uses_ir() ? "infrared FIFO "
+           : own            ? "pty "
+                            : "device ") +
+          endpoint_->path());
 
   if (!options_.command.empty()) {
     Child::Environment env{{endpoint_->env_name(), endpoint_->path()}};
@@ -109,8 +117,9 @@ bool Simulator::set_up(std::string &error) {
     }
     child_ = Child::spawn(options_.command, env, live_, error);
     if (!child_) return false;
-    log("child", {}, "started " + options_.command[0] + " (pid " + std::to_string(child_->pid()) + ") with " +
-                         endpoint_->env_name() + "=" + endpoint_->path());
+    log("child", {},
+        "started " + options_.command[0] + " (pid " + std::to_string(child_->pid()) + ") with " +
+            endpoint_->env_name() + "=" + endpoint_->path());
   }
   if (interactive_) {
     tcgetattr(STDIN_FILENO, &saved_stdin_);
@@ -197,11 +206,14 @@ int Simulator::wait_ms() const {
   Time next = now + std::chrono::milliseconds(kIdleWaitMs);
   auto sooner = [&](Time t) { next = std::min(next, t); };
   if (!replies_.empty()) sooner(replies_.front().not_before);
-  if (!reports_.empty()) sooner(std::max(reports_.front().not_before, last_write_ + std::chrono::milliseconds(options_.gap_ms)));
+  if (!reports_.empty())
+    sooner(std::max(reports_.front().not_before,
+                    last_write_ + std::chrono::milliseconds(options_.gap_ms)));
   if (!replies_.empty()) sooner(last_write_ + std::chrono::milliseconds(options_.gap_ms));
   if (script_ && step_ < script_->steps.size()) sooner(step_wake());
   // Without a command the end of the script ends nothing: no grace to wait out.
-  if (script_done_ && child_ && !quitting_) sooner(*script_done_ + std::chrono::milliseconds(options_.grace_ms));
+  if (script_done_ && child_ && !quitting_)
+    sooner(*script_done_ + std::chrono::milliseconds(options_.grace_ms));
   if (scanner_.pending() > 0) sooner(last_rx_ + kFrameTimeout);
   if (kill_at_) sooner(*kill_at_);
   if (give_up_at_) sooner(*give_up_at_);
@@ -215,7 +227,8 @@ int Simulator::wait_ms() const {
 // poll: until then only its time-out is due.
 Simulator::Time Simulator::step_wake() const {
   const Step &s = script_->steps[step_];
-  if (s.type == StepType::Expect && expect_since_) return *expect_since_ + std::chrono::milliseconds(s.ms);
+  if (s.type == StepType::Expect && expect_since_)
+    return *expect_since_ + std::chrono::milliseconds(s.ms);
   return step_due_;
 }
 
@@ -249,14 +262,17 @@ void Simulator::line_hung_up() {
 }
 
 void Simulator::handle_frame(const Frame &f) {
-  if (f.verdict == Verdict::Junk || f.verdict == Verdict::Filler || f.verdict == Verdict::Truncated) {
-    log("junk", f.bytes, f.verdict == Verdict::Truncated ? "frame cut short, ignored" : "bytes that start no frame");
+  if (f.verdict == Verdict::Junk || f.verdict == Verdict::Filler ||
+      f.verdict == Verdict::Truncated) {
+    log("junk", f.bytes,
+        f.verdict == Verdict::Truncated ? "frame cut short, ignored" : "bytes that start no frame");
     return;
   }
   Command cmd = parse_command(board_, f.bytes);
   if (f.verdict == Verdict::BadCheck) {
     log("bad", f.bytes,
-        printf_string("checksum 0x%02X, expected 0x%02X: not acted on (", f.bytes.back(), f.expected) +
+        printf_string("checksum 0x%02X, expected 0x%02X: not acted on (", f.bytes.back(),
+                      f.expected) +
             describe_command(cmd) + ")");
     return;
   }
@@ -351,7 +367,8 @@ void Simulator::queue_report(Bytes bytes, const char *event, std::string meaning
 void Simulator::queue_key(Source src, bool press, uint8_t raw, const std::string &name, Time at) {
   Bytes bytes = encode_key(board_, src, press, raw);
   std::string meaning = describe_report(board_, bytes);
-  if (board_.uses_ir() && src == Source::Front) meaning += " (the infrared driver has no front keys)";
+  if (board_.uses_ir() && src == Source::Front)
+    meaning += " (the infrared driver has no front keys)";
   (void)name;
   queue_report(std::move(bytes), "key", std::move(meaning), at);
 }
@@ -403,9 +420,7 @@ void Simulator::step_script() {
     if (now < step_due_) return;
     auto where = printf_string("line %d: ", s.line);
     switch (s.type) {
-      case StepType::Wait:
-        step_due_ += std::chrono::milliseconds(s.ms);
-        break;
+      case StepType::Wait: step_due_ += std::chrono::milliseconds(s.ms); break;
       case StepType::Key:
         log("script", {}, where + describe_step(s));
         queue_key(s.source, s.press, s.raw, s.key, step_due_);
@@ -438,8 +453,8 @@ void Simulator::step_script() {
           break;
         }
         if (now - *expect_since_ >= std::chrono::milliseconds(s.ms)) {
-          begin_quit(1, where + "expect FAILED: the display shows \"" + controller_.state().text + "\", not \"" +
-                            s.text + "\"");
+          begin_quit(1, where + "expect FAILED: the display shows \"" + controller_.state().text +
+                            "\", not \"" + s.text + "\"");
           return;
         }
         return;
@@ -457,7 +472,8 @@ void Simulator::step_script() {
     script_done_ = Clock::now();
     log("script", {}, "end of " + script_->name);
   }
-  if (script_done_ && child_ && Clock::now() >= *script_done_ + std::chrono::milliseconds(options_.grace_ms))
+  if (script_done_ && child_ &&
+      Clock::now() >= *script_done_ + std::chrono::milliseconds(options_.grace_ms))
     begin_quit(0, "the script has ended");
 }
 
@@ -513,10 +529,11 @@ void Simulator::redraw(bool force) {
   dirty_ = false;
   std::string script;
   if (script_)
-    script = printf_string("%s, step %zu of %zu", script_->name.c_str(), std::min(step_ + 1, script_->steps.size()),
-                           script_->steps.size());
-  ViewModel m{board_,  controller_.state(), endpoint_->path(), line_,        now_s(),
-              log_.recent(), console_,     script,            last_sent_, interactive_};
+    script = printf_string("%s, step %zu of %zu", script_->name.c_str(),
+                           std::min(step_ + 1, script_->steps.size()), script_->steps.size());
+  ViewModel m{board_,     controller_.state(), endpoint_->path(), line_,
+              now_s(),    log_.recent(),       console_,          script,
+              last_sent_, interactive_};
   view_.draw(m);
 }
 

@@ -65,7 +65,8 @@ std::vector<std::string> display_rows(const ViewModel &m) {
 
 std::string indicators_text(const PanelState &s) {
   if (s.indicators < 0) return "timer - green - red -";
-  return "timer " + lamp(s.indicators & 1) + " green " + lamp(s.indicators & 2) + " red " + lamp(s.indicators & 4);
+  return "timer " + lamp(s.indicators & 1) + " green " + lamp(s.indicators & 2) + " red " +
+         lamp(s.indicators & 4);
 }
 
 }  // namespace
@@ -93,16 +94,21 @@ std::vector<std::string> draw_panel(const ViewModel &m) {
     if (!s.long_text.empty()) shown += "   long text \"" + s.long_text + "\"";
     out.push_back(" " + shown);
   }
-  out.push_back(std::string(" power ") + power_name(s.power) + (s.initialised ? "" : " (not initialised)") +
-                (s.update_mode ? ", update mode" : "") + (s.power_save ? ", power save" : "") + "   display " +
-                (s.display_on ? "on" : "off") + (s.all_segments ? ", all segments lit" : "") + "   brightness " +
-                value(s.brightness) + "   clock mode " + value(s.clock_mode));
-  out.push_back(" LED code " + value(s.led_code) + "   " + indicators_text(s) + "   mute " + value(s.mute) +
-                "   fan " + (s.fan < 0 ? "-" : s.fan ? "on" : "off"));
-  out.push_back(" icons: network " + (s.network_icon < 0 ? std::string("-") : lamp(s.network_icon)) +
-                " action " + value(s.action_icon) + " motion " + value(s.motion_icon) + " enable " +
-                value(s.motion_enable) + " map " + value(s.icon_map) + " select " + value(s.motion_select) +
-                " speed " + value(s.icon_speed) + "   CG RAM " + std::to_string(s.cg_ram.size()));
+  out.push_back(
+      std::string(" power ") + power_name(s.power) + (s.initialised ? "" : " (not initialised)") +
+      (s.update_mode ? ", update mode" : "") + (s.power_save ? ", power save" : "") +
+      "   display " + (s.display_on ? "on" : "off") + (s.all_segments ? ", all segments lit" : "") +
+      "   brightness " + value(s.brightness) + "   clock mode " + value(s.clock_mode));
+  out.push_back(" LED code " + value(s.led_code) + "   " + indicators_text(s) + "   mute " +
+                value(s.mute) + "   fan " +
+                (s.fan < 0 ? "-"
+                 : s.fan   ? "on"
+                           : "off"));
+  out.push_back(
+      " icons: network " + (s.network_icon < 0 ? std::string("-") : lamp(s.network_icon)) +
+      " action " + value(s.action_icon) + " motion " + value(s.motion_icon) + " enable " +
+      value(s.motion_enable) + " map " + value(s.icon_map) + " select " + value(s.motion_select) +
+      " speed " + value(s.icon_speed) + "   CG RAM " + std::to_string(s.cg_ram.size()));
   out.push_back(" clock set " + (s.clock.empty() ? std::string("-") : s.clock) + "   EEPROM " +
                 (s.eeprom_written ? to_hex(s.eeprom) : std::string("-")));
   return out;
@@ -123,8 +129,9 @@ void LiveView::draw(const ViewModel &m) {
   }
   const auto width = static_cast<size_t>(cols_);
   std::vector<std::string> lines;
-  lines.push_back(printf_string("front_sim  %s  %s  line %s  %7.1f s", m.board.title().c_str(), m.device.c_str(),
-                                m.line.empty() ? "-" : m.line.c_str(), m.seconds));
+  lines.push_back(printf_string("front_sim  %s  %s  line %s  %7.1f s", m.board.title().c_str(),
+                                m.device.c_str(), m.line.empty() ? "-" : m.line.c_str(),
+                                m.seconds));
   for (auto &l : draw_panel(m)) lines.push_back(l);
   lines.push_back(" last sent: " + (m.last_key.empty() ? std::string("-") : m.last_key) +
                   (m.script.empty() ? "" : "   script: " + m.script));
@@ -139,7 +146,8 @@ void LiveView::draw(const ViewModel &m) {
   for (size_t i = m.events.size() - count; i < m.events.size(); ++i) lines.push_back(m.events[i]);
   if (m.interactive) lines.push_back(keyboard_summary());
   // Never more than the screen holds: a scrolled screen can't be redrawn in place.
-  if (rows_ > 1 && lines.size() > static_cast<size_t>(rows_ - 1)) lines.resize(static_cast<size_t>(rows_ - 1));
+  if (rows_ > 1 && lines.size() > static_cast<size_t>(rows_ - 1))
+    lines.resize(static_cast<size_t>(rows_ - 1));
   std::string frame = "\x1b[H";
   for (const auto &l : lines) frame += clip(l, width) + "\x1b[K\n";
   frame += "\x1b[J";

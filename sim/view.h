@@ -13,13 +13,13 @@ namespace sim {
 struct ViewModel {
   const Board &board;
   const PanelState &state;
-  std::string device;       // the pty or FIFO path
-  std::string line;         // line settings as the box left them
+  std::string device;  // the pty or FIFO path
+  std::string line;    // line settings as the box left them
   double seconds = 0;
   const std::deque<std::string> &events;
   const std::deque<std::string> &console;
-  std::string script;       // script progress, "" without a script
-  std::string last_key;     // the last key or report sent
+  std::string script;    // script progress, "" without a script
+  std::string last_key;  // the last key or report sent
   bool interactive = false;
 };
 

@@ -51,7 +51,7 @@ inline constexpr uint8_t kPowerOffRequest = 0x40;
 // Frames from the controller of kinds 3, 4 and 7.
 inline constexpr uint8_t kAck = 0x10;
 inline constexpr uint8_t kKey7 = 0x11;
-inline constexpr uint8_t kMode7 = 0x12;  // kinds 3, 4: key frame
+inline constexpr uint8_t kMode7 = 0x12;     // kinds 3, 4: key frame
 inline constexpr uint8_t kIdentity = 0x13;  // kinds 3, 4: power report
 inline constexpr uint8_t kDeviceReport = 0x14;
 inline constexpr uint8_t kAckOk = 0xFA;

@@ -25,7 +25,8 @@ const NullCase kNullCases[] = {
     {"set_udisplay_empty", [] { set_udisplay(nullptr, 0); }, "F_set_udisplay:987 Null pointer\n"},
     {"set_udisplay_short", [] { set_udisplay(nullptr, 3); }, "F_set_udisplay:987 Null pointer\n"},
     {"set_udisplay_long", [] { set_udisplay(nullptr, 40); }, "F_set_udisplay:987 Null pointer\n"},
-    {"vfd_cg_ram_save", [] { vfd_cg_ram_save(1, nullptr); }, "F_vfd_cg_ram_save:3296 Null pointer\n"},
+    {"vfd_cg_ram_save", [] { vfd_cg_ram_save(1, nullptr); },
+     "F_vfd_cg_ram_save:3296 Null pointer\n"},
 };
 
 struct KindCase {
@@ -54,9 +55,8 @@ TEST_P(NullPointer, SendsNothingAndIsReported) {
 
 INSTANTIATE_TEST_SUITE_P(PointerOperations, NullPointer, testing::ValuesIn(every_kind()),
                          [](const auto &info) {
-                           return std::string(info.param.op->name) + "_kind" +
-                                  std::to_string(info.param.kind);
-                         });
+  return std::string(info.param.op->name) + "_kind" + std::to_string(info.param.kind);
+});
 
 // The MAC operations keep what they did: a missing text is a text without
 // digits, and a read without a buffer still asks and takes the reply.

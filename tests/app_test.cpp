@@ -174,13 +174,17 @@ const ParseCase kParseCases[] = {
      {"-p", "IR_NEC", "-m", "ZB50", "-m", "ZB70"},
      ParseResult::Ready,
      {1, 2, 0}},
-    {"Zb31KeepsTheEarlierKind", {"-p", "IR_NEC", "-m", "ZB70", "-m", "ZB31S_P"},
-     ParseResult::Ready, {1, 2, -1}},
+    {"Zb31KeepsTheEarlierKind",
+     {"-p", "IR_NEC", "-m", "ZB70", "-m", "ZB31S_P"},
+     ParseResult::Ready,
+     {1, 2, -1}},
     {"UnknownProtocolKeepsTheEarlierOne",
      {"-p", "IR_KALVO", "-p", "IR_SONY", "-m", "ZB70"},
      ParseResult::Ready,
      {2, 2, -1}},
-    {"Zb31AloneChoosesNothing", {"-p", "IR_NEC", "-m", "ZB31S_S"}, ParseResult::Incomplete,
+    {"Zb31AloneChoosesNothing",
+     {"-p", "IR_NEC", "-m", "ZB31S_S"},
+     ParseResult::Incomplete,
      {1, -1, -1}},
     {"HelpStops", {"-p", "IR_NEC", "-h", "-m", "ZB50"}, ParseResult::Usage, {1, -1, -1}},
     {"VersionStops", {"-v"}, ParseResult::Usage, {-1, -1, -1}},
@@ -220,12 +224,23 @@ struct SelfTestFrame {
 
 // Display frame and LED frame of each pass, with the pass's pause after it.
 constexpr SelfTestFrame kSelfTest[] = {
-    {"22 05 03 00 2A", 0ms},   {"25 04 00 29", 500ms},  {"22 05 03 01 2B", 0ms},
-    {"25 04 04 2D", 2000ms},   {"22 05 03 00 2A", 0ms}, {"25 04 00 29", 500ms},
-    {"22 05 03 01 2B", 0ms},   {"25 04 02 2B", 2000ms}, {"22 05 03 00 2A", 0ms},
-    {"25 04 00 29", 500ms},    {"22 05 03 01 2B", 0ms}, {"25 04 06 2F", 2000ms},
-    {"22 05 03 00 2A", 0ms},   {"25 04 00 29", 500ms},  {"25 04 07 30", 0ms},
-    {"22 05 03 00 2A", 0ms},   {"24 0E 2D 56 46 44 20 54 45 53 54 2D 20 EC", 0ms},
+    {"22 05 03 00 2A", 0ms},
+    {"25 04 00 29", 500ms},
+    {"22 05 03 01 2B", 0ms},
+    {"25 04 04 2D", 2000ms},
+    {"22 05 03 00 2A", 0ms},
+    {"25 04 00 29", 500ms},
+    {"22 05 03 01 2B", 0ms},
+    {"25 04 02 2B", 2000ms},
+    {"22 05 03 00 2A", 0ms},
+    {"25 04 00 29", 500ms},
+    {"22 05 03 01 2B", 0ms},
+    {"25 04 06 2F", 2000ms},
+    {"22 05 03 00 2A", 0ms},
+    {"25 04 00 29", 500ms},
+    {"25 04 07 30", 0ms},
+    {"22 05 03 00 2A", 0ms},
+    {"24 0E 2D 56 46 44 20 54 45 53 54 2D 20 EC", 0ms},
 };
 
 constexpr char kStartupLines[] =
@@ -297,10 +312,8 @@ TEST(FrontTestProcessRun, EchoesKeysAndTogglesSleepOnThePowerKey) {
 
   const char *const kSteps[][2] = {
       {"11 05 01 0A 21", "24 0E 30 78 30 41 20 43 48 5F 55 50 20 1A"},
-      {"11 05 01 2A 41",
-       "24 0E 30 78 32 41 20 50 4F 57 45 52 3F 39 25 04 01 2A 20 04 81 A5"},
-      {"11 05 01 2A 41",
-       "24 0E 30 78 32 41 20 50 4F 57 45 52 3F 39 25 04 02 2B 20 04 82 A6"},
+      {"11 05 01 2A 41", "24 0E 30 78 32 41 20 50 4F 57 45 52 3F 39 25 04 01 2A 20 04 81 A5"},
+      {"11 05 01 2A 41", "24 0E 30 78 32 41 20 50 4F 57 45 52 3F 39 25 04 02 2B 20 04 82 A6"},
   };
   for (const auto &step : kSteps) {
     SCOPED_TRACE(step[0]);

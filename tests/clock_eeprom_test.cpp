@@ -127,8 +127,8 @@ constexpr uint8_t kWriteKey = FRONT_EEPROM_WRITE_KEY;
 // frame is AA 20 88 01 5A 0A 1B 2C 3D 4E 5F E2.
 Bytes mac_write_frame() {
   constexpr uint8_t kCheckWithoutKey = 0xB8;
-  return {0xAA, 0x20, 0x88, 0x01, kWriteKey, 0x0A, 0x1B, 0x2C,
-          0x3D, 0x4E, 0x5F, static_cast<uint8_t>(kCheckWithoutKey ^ kWriteKey)};
+  return {0xAA, 0x20, 0x88, 0x01, kWriteKey, 0x0A,
+          0x1B, 0x2C, 0x3D, 0x4E, 0x5F,      static_cast<uint8_t>(kCheckWithoutKey ^ kWriteKey)};
 }
 
 constexpr char kMacProgress[] =
@@ -181,8 +181,11 @@ const MacCase kMacCases[] = {
     {"LastDigitNotHex", "0a1B2c3D4e5G", 0, "(2)MAC write (string): 0a1B2c3D4e5G\n" + kRejected,
      false},
     // The digits after the NUL are not the caller's text and are never read.
-    {"EndsEarly", std::string("0a1B2c\0" "3D4e5F", 13), 0,
-     "(2)MAC write (string): 0a1B2c\n" + kRejected, false},
+    {"EndsEarly",
+     std::string("0a1B2c\0"
+                 "3D4e5F",
+                 13),
+     0, "(2)MAC write (string): 0a1B2c\n" + kRejected, false},
     {"Empty", "", 0, "(2)MAC write (string): \n" + kRejected, false},
 };
 

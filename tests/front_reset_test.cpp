@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kFatalSignals[] = {SIGBUS,  SIGFPE,  SIGHUP,  SIGILL,  SIGINT,  SIGABRT, SIGPIPE,
-                                 SIGQUIT, SIGSEGV, SIGSYS,  SIGTERM, SIGTRAP, SIGUSR1, SIGUSR2};
+constexpr int kFatalSignals[] = {SIGBUS,  SIGFPE,  SIGHUP, SIGILL,  SIGINT,  SIGABRT, SIGPIPE,
+                                 SIGQUIT, SIGSEGV, SIGSYS, SIGTERM, SIGTRAP, SIGUSR1, SIGUSR2};
 
 sighandler_t handler_of(int sig) {
   struct sigaction now {};

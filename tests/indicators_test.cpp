@@ -154,8 +154,8 @@ std::vector<Case> expand(const std::vector<OpRow> &rows) {
         for (int k : listed.kinds)
           if (k == kind) expect = &listed.expect;
       if (expect != nullptr)
-        cases.push_back({std::string(row.name) + "_kind" + std::to_string(kind), row.op, kind,
-                         *expect});
+        cases.push_back(
+            {std::string(row.name) + "_kind" + std::to_string(kind), row.op, kind, *expect});
     }
   }
   return cases;
@@ -185,9 +185,9 @@ TEST(LedTimerPacket, CarriesEveryIndicatorFromProgramStart) {
     const char *frame;
   };
   const Step steps[] = {
-      {set_green_led_on, "14 04 02 1A"},  {set_timer_display_on, "14 04 03 1B"},
+      {set_green_led_on, "14 04 02 1A"},      {set_timer_display_on, "14 04 03 1B"},
       {set_timer_display_off, "14 04 02 1A"}, {set_red_led_on, "14 04 06 1E"},
-      {set_green_led_off, "14 04 04 1C"}, {set_red_led_off, "14 04 00 18"},
+      {set_green_led_off, "14 04 04 1C"},     {set_red_led_off, "14 04 00 18"},
   };
   for (const Step &step : steps) {
     const Seen seen = board.run(step.op);
@@ -242,60 +242,63 @@ std::string fip_failed(const char *op, int number) {
   return "F_" + std::string(op) + ":" + std::to_string(number) + " fail to send fip message\n";
 }
 
-const FailureCase kFailures[] = {
-    {"set_red_led_on", 7, [] { set_red_led_on(); }, "", cannot_write("set_red_led_on", 1727)},
-    {"set_red_led_off", 7, [] { set_red_led_off(); }, "", cannot_write("set_red_led_off", 1751)},
-    {"network_icon", 7, [] { network_icon(1); }, "", cannot_write("network_icon", 2962)},
-    {"action_icon_motion", 7, [] { action_icon(3); }, "", cannot_write("action_icon", 3015)},
-    {"action_icon_switch", 7, [] { action_icon(6); }, "", cannot_write("action_icon", 3015)},
-    // The blank text is tried and reported first; the clock still goes.
-    {"display_clock_kind7", 7, [] { display_clock(1); }, "",
-     cannot_write("set_display", 1050) + cannot_write("display_clock", 3048)},
-    {"display_clock_kind8", 8, [] { display_clock(1); }, "", fip_failed("display_clock", 3065)},
-    {"mute_control_kind7", 7, [] { mute_control(1); }, "", cannot_write("mute_control", 3082)},
-    {"mute_control_kind8", 8, [] { mute_control(1); }, "", fip_failed("mute_control", 3099)},
-    {"vfd_all_display_kind7", 7, [] { vfd_all_display(1); }, "",
-     cannot_write("vfd_all_display", 3197)},
-    {"vfd_all_display_kind8", 8, [] { vfd_all_display(1); }, "",
-     fip_failed("vfd_all_display", 3214)},
-    {"vfd_onoff", 7, [] { vfd_onoff(1); }, "", cannot_write("vfd_onoff", 3233)},
-    {"SSegment_all_display", 7, [] { SSegment_all_display(1); }, "",
-     cannot_write("SSegment_all_display", 3253)},
-    {"led_onoff", 7, [] { led_onoff(1); }, "", cannot_write("led_onoff", 3277)},
-    {"vfd_cg_ram_save", 7,
-     [] {
-       const unsigned char pattern[] = {1, 2, 3, 4, 5};
-       vfd_cg_ram_save(0, pattern);
-     },
-     "", cannot_write("vfd_cg_ram_save", 3300)},
-    {"vfd_set_icon_speed", 7, [] { vfd_set_icon_speed(1); }, "",
-     cannot_write("vfd_set_icon_speed", 3317)},
-    {"front_led_control_kind7", 7, [] { front_led_control(2); }, "",
-     cannot_write("front_led_control", 3410)},
-    // The DATA lines come before the send, so they show even when it fails.
-    {"front_led_control_kind8", 8, [] { front_led_control(2); },
-     "DATA:: buf[0]= 0x0\nDATA:: buf[1]= 0x2\n", fip_failed("front_led_control", 3438)},
-    {"front_mute_control", 7, [] { front_mute_control(1); }, "",
-     cannot_write("front_mute_control", 3461)},
-    {"vfd_motion_icon_enable", 7, [] { vfd_motion_icon_enable(1); }, "",
-     cannot_write("vfd_motion_icon_enable", 3481)},
-    {"vfd_set_icon_map", 7, [] { vfd_set_icon_map(1); }, "",
-     cannot_write("vfd_set_icon_map", 3501)},
-    {"vfd_set_motion_icon", 7, [] { vfd_set_motion_icon(1); }, "",
-     cannot_write("vfd_set_motion_icon", 3520)},
-    {"vfd_brightness_control", 7, [] { vfd_brightness_control(1); }, "",
-     cannot_write("vfd_brightness_control", 3539)},
-    {"fan_control", 7, [] { fan_control(1); }, "", cannot_write("fan_control", 3557)},
-    {"vfd_motion_icon", 7, [] { vfd_motion_icon(1); }, "", cannot_write("vfd_motion_icon", 3576)},
-    // vfd_epg_time has no number of its own: each step reports.
-    {"vfd_epg_time", 7, [] { vfd_epg_time(0); }, "",
-     cannot_write("vfd_motion_icon_enable", 3481) + cannot_write("vfd_set_icon_map", 3501) +
-         cannot_write("vfd_set_motion_icon", 3520) + cannot_write("vfd_motion_icon", 3576)},
-    // Indicator packets and group-6 icons report nothing themselves.
-    {"set_green_led_on", 7, [] { set_green_led_on(); }, "", ""},
-    {"set_timer_display_off", 3, [] { set_timer_display_off(); }, "", ""},
-    {"network_icon_group6", 1, [] { network_icon(1); }, "", ""},
-    {"action_icon_group6", 8, [] { action_icon(3); }, "", ""},
+const FailureCase kFailures[] =
+    {
+        {"set_red_led_on", 7, [] { set_red_led_on(); }, "", cannot_write("set_red_led_on", 1727)},
+        {"set_red_led_off", 7, [] { set_red_led_off(); }, "",
+         cannot_write("set_red_led_off", 1751)},
+        {"network_icon", 7, [] { network_icon(1); }, "", cannot_write("network_icon", 2962)},
+        {"action_icon_motion", 7, [] { action_icon(3); }, "", cannot_write("action_icon", 3015)},
+        {"action_icon_switch", 7, [] { action_icon(6); }, "", cannot_write("action_icon", 3015)},
+        // The blank text is tried and reported first; the clock still goes.
+        {"display_clock_kind7", 7, [] { display_clock(1); }, "",
+         cannot_write("set_display", 1050) + cannot_write("display_clock", 3048)},
+        {"display_clock_kind8", 8, [] { display_clock(1); }, "", fip_failed("display_clock", 3065)},
+        {"mute_control_kind7", 7, [] { mute_control(1); }, "", cannot_write("mute_control", 3082)},
+        {"mute_control_kind8", 8, [] { mute_control(1); }, "", fip_failed("mute_control", 3099)},
+        {"vfd_all_display_kind7", 7, [] { vfd_all_display(1); }, "",
+         cannot_write("vfd_all_display", 3197)},
+        {"vfd_all_display_kind8", 8, [] { vfd_all_display(1); }, "",
+         fip_failed("vfd_all_display", 3214)},
+        {"vfd_onoff", 7, [] { vfd_onoff(1); }, "", cannot_write("vfd_onoff", 3233)},
+        {"SSegment_all_display", 7, [] { SSegment_all_display(1); }, "",
+         cannot_write("SSegment_all_display", 3253)},
+        {"led_onoff", 7, [] { led_onoff(1); }, "", cannot_write("led_onoff", 3277)},
+        {"vfd_cg_ram_save", 7,
+         [] {
+  const unsigned char pattern[] = {1, 2, 3, 4, 5};
+  vfd_cg_ram_save(0, pattern);
+         },
+         "", cannot_write("vfd_cg_ram_save", 3300)},
+        {"vfd_set_icon_speed", 7, [] { vfd_set_icon_speed(1); }, "",
+         cannot_write("vfd_set_icon_speed", 3317)},
+        {"front_led_control_kind7", 7, [] { front_led_control(2); }, "",
+         cannot_write("front_led_control", 3410)},
+        // The DATA lines come before the send, so they show even when it fails.
+        {"front_led_control_kind8", 8, [] { front_led_control(2); },
+         "DATA:: buf[0]= 0x0\nDATA:: buf[1]= 0x2\n", fip_failed("front_led_control", 3438)},
+        {"front_mute_control", 7, [] { front_mute_control(1); }, "",
+         cannot_write("front_mute_control", 3461)},
+        {"vfd_motion_icon_enable", 7, [] { vfd_motion_icon_enable(1); }, "",
+         cannot_write("vfd_motion_icon_enable", 3481)},
+        {"vfd_set_icon_map", 7, [] { vfd_set_icon_map(1); }, "",
+         cannot_write("vfd_set_icon_map", 3501)},
+        {"vfd_set_motion_icon", 7, [] { vfd_set_motion_icon(1); }, "",
+         cannot_write("vfd_set_motion_icon", 3520)},
+        {"vfd_brightness_control", 7, [] { vfd_brightness_control(1); }, "",
+         cannot_write("vfd_brightness_control", 3539)},
+        {"fan_control", 7, [] { fan_control(1); }, "", cannot_write("fan_control", 3557)},
+        {"vfd_motion_icon", 7, [] { vfd_motion_icon(1); }, "",
+         cannot_write("vfd_motion_icon", 3576)},
+        // vfd_epg_time has no number of its own: each step reports.
+        {"vfd_epg_time", 7, [] { vfd_epg_time(0); }, "",
+         cannot_write("vfd_motion_icon_enable", 3481) + cannot_write("vfd_set_icon_map", 3501) +
+             cannot_write("vfd_set_motion_icon", 3520) + cannot_write("vfd_motion_icon", 3576)},
+        // Indicator packets and group-6 icons report nothing themselves.
+        {"set_green_led_on", 7, [] { set_green_led_on(); }, "", ""},
+        {"set_timer_display_off", 3, [] { set_timer_display_off(); }, "", ""},
+        {"network_icon_group6", 1, [] { network_icon(1); }, "", ""},
+        {"action_icon_group6", 8, [] { action_icon(3); }, "", ""},
 };
 
 class PanelFailure : public testing::TestWithParam<FailureCase> {};

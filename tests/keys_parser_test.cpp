@@ -95,51 +95,101 @@ const std::vector<ParseCase> &parse_cases() {
       {"Stb7FrontReleaseKeepsCode", 1, 7, "11 05 12 0A 32", {"", 33, 1, 0xF2, 1}, "", "", 33},
       {"Stb7RemoteRelease", 1, 7, "11 05 11 0A 31", {"", 33, 1, 0xF1, 0}, "", "", 33},
       {"Stb7OtherSourceIgnored", 1, 7, "11 05 03 0A 23", {"", 0, 0, 0, kUnchanged}, ""},
-      {"Stb7ChecksumErrorThenResync", 1, 7, "11 05 01 0A 22 10 04 FA 0E",
+      {"Stb7ChecksumErrorThenResync",
+       1,
+       7,
+       "11 05 01 0A 22 10 04 FA 0E",
        {"", 0, 0, 0, kUnchanged},
        "checksum error\n" + unknown("05") + unknown("01") + unknown("0a") + unknown("22")},
       {"Stb7AckRemovedSilently", 1, 7, "10 04 FA 0E", {"", 0, 0, 0, kUnchanged}, ""},
       {"Stb7SleepReport", 1, 7, "12 04 A4 BA", {"", 56, 1, 0x01, kUnchanged}, ""},
       {"Stb7NormalReport", 1, 7, "12 04 A3 B9", {"", 57, 1, 0x01, kUnchanged}, ""},
-      {"Stb7OtherModePostsPendingAgain", 1, 7, "12 04 00 16", {"", 9, 1, 0x01, kUnchanged}, "",
-       "", 9},
+      {"Stb7OtherModePostsPendingAgain",
+       1,
+       7,
+       "12 04 00 16",
+       {"", 9, 1, 0x01, kUnchanged},
+       "",
+       "",
+       9},
       // The status head acts before its checksum fails; only its first byte goes.
-      {"Stb7StatusHeadActsBeforeChecksum", 1, 7, "12 04 A4 00",
-       {"04 A4 00", 56, 0, 0, kUnchanged}, "checksum error\n"},
-      {"Stb7KeyHeadWithWrongLengthIsUnknown", 1, 7, "11 04 01 16",
-       {"04 01 16", 0, 0, 0, kUnchanged}, unknown("11")},
-      {"Stb7IdentityIsNoFrameHere", 1, 7, "13 05 21 07 40", {"21 07 40", 0, 0, 0, kUnchanged},
+      {"Stb7StatusHeadActsBeforeChecksum",
+       1,
+       7,
+       "12 04 A4 00",
+       {"04 A4 00", 56, 0, 0, kUnchanged},
+       "checksum error\n"},
+      {"Stb7KeyHeadWithWrongLengthIsUnknown",
+       1,
+       7,
+       "11 04 01 16",
+       {"04 01 16", 0, 0, 0, kUnchanged},
+       unknown("11")},
+      {"Stb7IdentityIsNoFrameHere",
+       1,
+       7,
+       "13 05 21 07 40",
+       {"21 07 40", 0, 0, 0, kUnchanged},
        unknown("13") + unknown("05")},
       {"Stb7Model2Release", 2, 7, "11 05 00 80 96", {"", 0, 1, 0xF1, 0}, ""},
       {"Stb7Model3KeyRemovedQuietly", 3, 7, "11 05 01 0A 21", {"", 0, 0, 0, kUnchanged}, ""},
-      {"Stb7TwoFramesLastKeyPending", 1, 7, "11 05 01 0A 21 11 05 01 0B 22",
-       {"", 11, 1, 0x01, 0}, ""},
+      {"Stb7TwoFramesLastKeyPending",
+       1,
+       7,
+       "11 05 01 0A 21 11 05 01 0B 22",
+       {"", 11, 1, 0x01, 0},
+       ""},
 
       // Kinds 3 and 4 (minimum 5 bytes with model 1).
       {"Stb34LoneAckWaits", 1, 3, "10 04 FA 0E", {"10 04 FA 0E", 0, 0, 0, kUnchanged}, ""},
       {"Stb34AckRemovedOnFifthByte", 1, 3, "10 04 FA 0E 12", {"12", 0, 0, 0, kUnchanged}, ""},
       {"Stb34UnsummedLengthNeedsZero", 1, 3, "12 06 01 05 00 00", {"", 5, 1, 0x01, 0}, ""},
-      {"Stb34UnsummedLengthNonZeroRejected", 1, 3, "12 06 01 05 00 1E",
-       {"01 05 00 1E", 0, 0, 0, kUnchanged}, "checksum error\n" + unknown("06")},
-      {"Stb34KeyShorterThanMinimumIsUnknown", 1, 3, "12 04 01 05 1C",
-       {"04 01 05 1C", 0, 0, 0, kUnchanged}, unknown("12")},
+      {"Stb34UnsummedLengthNonZeroRejected",
+       1,
+       3,
+       "12 06 01 05 00 1E",
+       {"01 05 00 1E", 0, 0, 0, kUnchanged},
+       "checksum error\n" + unknown("06")},
+      {"Stb34KeyShorterThanMinimumIsUnknown",
+       1,
+       3,
+       "12 04 01 05 1C",
+       {"04 01 05 1C", 0, 0, 0, kUnchanged},
+       unknown("12")},
       {"Stb34SevenByteFrameSummed", 1, 3, "12 07 01 05 00 00 1F", {"", 5, 1, 0x01, 0}, ""},
       {"Stb34FrontPressThroughMap", 1, 3, "12 05 02 0A 23", {"", 68, 1, 0x02, 1}, ""},
       {"Stb34ReleaseMakesNoEvent", 1, 3, "12 05 11 0A 32", {"", 7, 0, 0xF1, 0}, "", "", 7},
       {"Stb34OtherSourceIgnored", 1, 3, "12 05 03 0A 24", {"", 0, 0, 0, kUnchanged}, ""},
       {"Stb4HasNoMap", 1, 4, "12 05 01 05 1D", {"", 254, 1, 0x01, 0}, ""},
       // A length the buffer can never hold is dropped like an unknown head.
-      {"Stb34LengthBeyondBufferIsUnknown", 1, 3, "12 40 01 05 00",
-       {"40 01 05 00", 0, 0, 0, kUnchanged}, unknown("12")},
+      {"Stb34LengthBeyondBufferIsUnknown",
+       1,
+       3,
+       "12 40 01 05 00",
+       {"40 01 05 00", 0, 0, 0, kUnchanged},
+       unknown("12")},
       {"Stb34Model2Press", 2, 3, "12 06 00 00 38 00", {"", 26, 1, 0x01, 0}, ""},
       {"Stb34Model2Release", 2, 3, "12 06 00 80 38 00", {"", 0, 0, 0xF1, 0}, ""},
-      {"Stb34Model2OtherActionStillRemote", 2, 3, "12 06 00 40 38 00",
-       {"", 0, 0, 0, 0}, ""},
-      {"Stb34UnknownModel", 3, 3, "12 05 01 05 1D", {"", 0, 0, 0, kUnchanged},
+      {"Stb34Model2OtherActionStillRemote", 2, 3, "12 06 00 40 38 00", {"", 0, 0, 0, 0}, ""},
+      {"Stb34UnknownModel",
+       3,
+       3,
+       "12 05 01 05 1D",
+       {"", 0, 0, 0, kUnchanged},
        "Unknown front model\n"},
-      {"Stb34OtherPowerReportPostsPendingAgain", 1, 3, "13 04 00 17 10",
-       {"10", 5, 1, 0x01, kUnchanged}, "", "", 5},
-      {"Stb34KindThreeUsesNoSkipBytes", 1, 3, "06 12 05 01 05 1D", {"", 5, 1, 0x01, 0},
+      {"Stb34OtherPowerReportPostsPendingAgain",
+       1,
+       3,
+       "13 04 00 17 10",
+       {"10", 5, 1, 0x01, kUnchanged},
+       "",
+       "",
+       5},
+      {"Stb34KindThreeUsesNoSkipBytes",
+       1,
+       3,
+       "06 12 05 01 05 1D",
+       {"", 5, 1, 0x01, 0},
        unknown("06")},
 
       // Kinds 1 and 2 (XOR over bytes 1 on).
@@ -148,36 +198,67 @@ const std::vector<ParseCase> &parse_cases() {
       {"Zb70CodeAbove40Ignored", 1, 1, "AA DF E1 29 17", {"", 0, 0, 0, kUnchanged}, ""},
       {"Zb70ReleaseMarkerOnlyEvent", 1, 1, "AA DF E1 00 3E", {"", 0, 0, 0xF1, 0}, ""},
       {"Zb70SkipBytesSilent", 1, 1, "06 15 6E AA DF E1 15 2B", {"", 23, 1, 0x01, 0}, ""},
-      {"Zb70UnknownHeadsPrefixed", 1, 1, "AA 00 01 02 03 04", {"01 02 03 04", 0, 0, 0, kUnchanged},
+      {"Zb70UnknownHeadsPrefixed",
+       1,
+       1,
+       "AA 00 01 02 03 04",
+       {"01 02 03 04", 0, 0, 0, kUnchanged},
        "F_process_kbdbuf_zb70:2038 " + unknown("aa") + "F_process_kbdbuf_zb70:2038 " +
            unknown("00")},
-      {"Zb70ChecksumError", 1, 1, "AA DF E1 15 2C", {"DF E1 15 2C", 0, 0, 0, kUnchanged},
+      {"Zb70ChecksumError",
+       1,
+       1,
+       "AA DF E1 15 2C",
+       {"DF E1 15 2C", 0, 0, 0, kUnchanged},
        "F_process_kbdbuf_zb70:2061 checksum error\n"},
-      {"Zb70RebootRemovedWhole", 1, 1, "AA DF D0 0F AA DF E1 15 2B", {"", 23, 1, 0x01, 0},
+      {"Zb70RebootRemovedWhole",
+       1,
+       1,
+       "AA DF D0 0F AA DF E1 15 2B",
+       {"", 23, 1, 0x01, 0},
        "F_process_kbdbuf_zb70:2020 Do not support reboot command\n"},
-      {"Zb70OtherTypeRemovedWhole", 1, 2, "AA DF 61 03 BD AA DF E1 15 2B",
-       {"", 23, 1, 0x01, 0}, ""},
+      {"Zb70OtherTypeRemovedWhole",
+       1,
+       2,
+       "AA DF 61 03 BD AA DF E1 15 2B",
+       {"", 23, 1, 0x01, 0},
+       ""},
 
       // Kind 8.
       {"Zb40RemotePress", 1, 8, "AA DF E2 01 05 39", {"", 5, 1, 0x01, 0}, ""},
       {"Zb40FrontPress", 1, 8, "AA DF E2 02 05 3A", {"", 5, 1, 0x02, 1}, ""},
-      {"Zb40ReleaseOfRawZeroAtLoad", 1, 8, "AA DF E2 01 FF C3", {"", 9, 1, 0xF1, 0}, "", "",
-       9},
-      {"Zb40OverRange", 1, 8, "AA DF E2 01 90 AC", {"", 0, 0, 0, 0}, "",
+      {"Zb40ReleaseOfRawZeroAtLoad", 1, 8, "AA DF E2 01 FF C3", {"", 9, 1, 0xF1, 0}, "", "", 9},
+      {"Zb40OverRange",
+       1,
+       8,
+       "AA DF E2 01 90 AC",
+       {"", 0, 0, 0, 0},
+       "",
        "==dqor  err: gKbdBuf[3] is over the MAX\n"},
       {"Zb40OtherSourceIgnored", 1, 8, "AA DF E2 03 05 3B", {"", 0, 0, 0, kUnchanged}, ""},
       {"Zb40Model2KeyRemovedQuietly", 2, 8, "AA DF E2 01 05 39", {"", 0, 0, 0, kUnchanged}, ""},
       {"Zb40SleepStatus", 1, 8, "AA DF A1 A4 DA", {"", 56, 1, 0x01, kUnchanged}, ""},
       {"Zb40NormalStatus", 1, 8, "AA DF A1 A3 DD", {"", 57, 1, 0x01, kUnchanged}, ""},
-      {"Zb40StatusHeadActsBeforeChecksum", 1, 8, "AA DF A1 A4 00",
-       {"DF A1 A4 00", 56, 0, 0, kUnchanged}, "F_process_kbdbuf_zb40:2576 checksum error\n"},
-      {"Zb40UnknownHeadUnprefixed", 1, 8, "12 AA DF E2 01 05 39", {"", 5, 1, 0x01, 0},
+      {"Zb40StatusHeadActsBeforeChecksum",
+       1,
+       8,
+       "AA DF A1 A4 00",
+       {"DF A1 A4 00", 56, 0, 0, kUnchanged},
+       "F_process_kbdbuf_zb40:2576 checksum error\n"},
+      {"Zb40UnknownHeadUnprefixed",
+       1,
+       8,
+       "12 AA DF E2 01 05 39",
+       {"", 5, 1, 0x01, 0},
        unknown("12")},
       {"Zb40SkipBytesSilent", 1, 8, "06 15 6E AA DF E2 01 05 39", {"", 5, 1, 0x01, 0}, ""},
-      {"Zb40OtherTypeRemovedWhole", 1, 8, "AA DF 61 03 BD AA DF E2 01 05 39",
-       {"", 5, 1, 0x01, 0}, ""},
-      {"Zb40KeyFrameWithoutKeyByte", 1, 8, "AA DF E1 01 3F 06", {"06", 0, 0, 0, kUnchanged},
+      {"Zb40OtherTypeRemovedWhole",
+       1,
+       8,
+       "AA DF 61 03 BD AA DF E2 01 05 39",
+       {"", 5, 1, 0x01, 0},
        ""},
+      {"Zb40KeyFrameWithoutKeyByte", 1, 8, "AA DF E1 01 3F 06", {"06", 0, 0, 0, kUnchanged}, ""},
   };
   return cases;
 }
@@ -317,7 +398,8 @@ TEST_P(Unsupported, KindLeavesBufferAlone) {
   board(1, GetParam());
   const Parsed p = parse("11 05 01 0A 21");
   EXPECT_EQ(held(), "11 05 01 0A 21");
-  EXPECT_EQ(p.err, "F_process_kbdbuf:2702 Can not support stb " + std::to_string(GetParam()) + "\n");
+  EXPECT_EQ(p.err,
+            "F_process_kbdbuf:2702 Can not support stb " + std::to_string(GetParam()) + "\n");
   EXPECT_EQ(key_ready, 0);
 }
 
@@ -342,8 +424,9 @@ TEST(Zb70, SleepEntryPutsTheBoxToSleep) {
   EXPECT_EQ(take_pending_key(), kSleepRequest);
   EXPECT_EQ(bSetFrontKey, 0);
   // Kind 1 takes no plain frame: the writer refuses it and says so.
-  EXPECT_EQ(p.err, "F_set_sleep_mode:1629 Go sleeping...zzzZZZ\n"
-                   "F_frontdev_write:690 This stb is not support\n");
+  EXPECT_EQ(p.err,
+            "F_set_sleep_mode:1629 Go sleeping...zzzZZZ\n"
+            "F_frontdev_write:690 This stb is not support\n");
 }
 
 // ---- Status frames that drive the power operations, over a real line ----
@@ -367,7 +450,8 @@ void wait_for_startup_frames(PtyPeer &peer) {
   ASSERT_EQ(write(front_fd, fence.data(), fence.size()), static_cast<ssize_t>(fence.size()));
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!hex(peer.received()).ends_with(hex(fence))) {
-    ASSERT_LT(std::chrono::steady_clock::now(), until) << "start-up frames: " << hex(peer.received());
+    ASSERT_LT(std::chrono::steady_clock::now(), until)
+        << "start-up frames: " << hex(peer.received());
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
@@ -393,17 +477,17 @@ TEST_P(PowerReports, ReachTheController) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parsers, PowerReports,
-    testing::Values(
-        PowerCase{"Stb34SleepDespiteBadChecksum", 2, 3, "13 04 AA C2", "10 04 85 99",
-                  "F_set_sleep_mode:1629 Go sleeping...zzzZZZ\nchecksum error\n", "04 AA C2", 48},
-        PowerCase{"Stb34SleepPostsItsCode", 1, 3, "13 04 AA C1 00", "10 04 85 99",
-                  "F_set_sleep_mode:1629 Go sleeping...zzzZZZ\n", "00", 48},
-        PowerCase{"Stb34PowerOff", 1, 3, "13 04 CC E3 00", "10 04 40 54", "", "00", 0},
-        // A report that posts nothing leaves the key queued before it alone.
-        PowerCase{"Stb34PowerOffBehindAKey", 1, 3, "12 05 01 0A 22 13 04 CC E3 00", "10 04 40 54", "",
-                  "00", 68},
-        PowerCase{"Stb7PowerOff", 1, 7, "12 04 CC E2", "10 04 40 54", "", "", 0},
-        PowerCase{"Zb40PowerOff", 1, 8, "AA DF A1 CC B2", "AA 20 01 40 61", "", "", 0}),
+    testing::Values(PowerCase{"Stb34SleepDespiteBadChecksum", 2, 3, "13 04 AA C2", "10 04 85 99",
+                              "F_set_sleep_mode:1629 Go sleeping...zzzZZZ\nchecksum error\n",
+                              "04 AA C2", 48},
+                    PowerCase{"Stb34SleepPostsItsCode", 1, 3, "13 04 AA C1 00", "10 04 85 99",
+                              "F_set_sleep_mode:1629 Go sleeping...zzzZZZ\n", "00", 48},
+                    PowerCase{"Stb34PowerOff", 1, 3, "13 04 CC E3 00", "10 04 40 54", "", "00", 0},
+                    // A report that posts nothing leaves the key queued before it alone.
+                    PowerCase{"Stb34PowerOffBehindAKey", 1, 3, "12 05 01 0A 22 13 04 CC E3 00",
+                              "10 04 40 54", "", "00", 68},
+                    PowerCase{"Stb7PowerOff", 1, 7, "12 04 CC E2", "10 04 40 54", "", "", 0},
+                    PowerCase{"Zb40PowerOff", 1, 8, "AA DF A1 CC B2", "AA 20 01 40 61", "", "", 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- No input blocks the buffer or reaches past what it holds ----
@@ -423,8 +507,8 @@ Outcome run_with_tail(int model, int stb, const Bytes &input, uint8_t tail) {
   StdCapture cap;
   process_kbdbuf();
   const std::string out = cap.out(), err = cap.err();
-  return {state(), backup_key, end_flag, eeprom_ready,
-          hex(Bytes(eeprom_data, eeprom_data + 6)), out, err};
+  return {state(), backup_key, end_flag, eeprom_ready, hex(Bytes(eeprom_data, eeprom_data + 6)),
+          out,     err};
 }
 
 // Bytes that make heads likely, so that the random buffers exercise frames.
@@ -434,8 +518,7 @@ Bytes random_input(std::mt19937 &rng) {
                                           0x07, 0x1F, 0x20, 0x21, 0x00, 0xFF};
   Bytes out(std::uniform_int_distribution<size_t>(0, kRecvBufSize)(rng));
   for (uint8_t &b : out) {
-    b = rng() % 4 == 0 ? static_cast<uint8_t>(rng())
-                       : kAlphabet[rng() % std::size(kAlphabet)];
+    b = rng() % 4 == 0 ? static_cast<uint8_t>(rng()) : kAlphabet[rng() % std::size(kAlphabet)];
   }
   return out;
 }

@@ -121,7 +121,10 @@ TEST_P(Release, OnlyKinds7And8MakeItReady) {
   board(c.stb);
   post_remote_press(10);
   ASSERT_EQ(take_pending_key(), keys[10]);
-  if (c.front) post_front_release(); else post_remote_release();
+  if (c.front)
+    post_front_release();
+  else
+    post_remote_release();
   EXPECT_EQ(key_ready, c.ready);
   EXPECT_EQ(key_event, c.event);
   // A release reports the code of the last key posted.
@@ -136,9 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, Release,
                                          ReleaseCase{1, true, 0, kEventFrontRelease},
                                          ReleaseCase{5, false, 0, kEventRemoteRelease}),
                          [](const auto &info) {
-                           return "Stb" + std::to_string(info.param.stb) +
-                                  (info.param.front ? "Front" : "Remote");
-                         });
+  return "Stb" + std::to_string(info.param.stb) + (info.param.front ? "Front" : "Remote");
+});
 
 TEST(Pending, ClearEmptiesTheQueue) {
   board(7);

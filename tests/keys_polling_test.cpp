@@ -284,15 +284,14 @@ TEST_P(ExitKey, ByBoardKind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Polling, ExitKey,
-                         testing::Values(ExitCase{1, 21, 1}, ExitCase{1, 18, 0},
-                                         ExitCase{1, 36, 0}, ExitCase{1, 0x115, 1},
-                                         ExitCase{2, 21, 0}, ExitCase{2, 18, 1},
-                                         ExitCase{2, 36, 1}, ExitCase{7, 0x112, 1},
-                                         ExitCase{7, 0x124, 1}, ExitCase{8, 0xF112, 1},
-                                         ExitCase{5, 88, 0}, ExitCase{0, 18, 1}),
+                         testing::Values(ExitCase{1, 21, 1}, ExitCase{1, 18, 0}, ExitCase{1, 36, 0},
+                                         ExitCase{1, 0x115, 1}, ExitCase{2, 21, 0},
+                                         ExitCase{2, 18, 1}, ExitCase{2, 36, 1},
+                                         ExitCase{7, 0x112, 1}, ExitCase{7, 0x124, 1},
+                                         ExitCase{8, 0xF112, 1}, ExitCase{5, 88, 0},
+                                         ExitCase{0, 18, 1}),
                          [](const auto &info) {
-                           return "Stb" + std::to_string(info.param.stb) + "Key" +
-                                  std::to_string(info.param.key);
-                         });
+  return "Stb" + std::to_string(info.param.stb) + "Key" + std::to_string(info.param.key);
+});
 
 }  // namespace

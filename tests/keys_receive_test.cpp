@@ -208,7 +208,7 @@ TEST(Kind8, EachResultCarriesItsOwnEventKind) {
   start(1, 8);
   settle();
   send_to_line(peer, sync_frame(0xE, {0x02, 0x05}) + sync_frame(0xE, {0x02, 0xFA}) +
-            sync_frame(0xE, {0x01, 0x07}));
+                         sync_frame(0xE, {0x01, 0x07}));
   EXPECT_EQ(poll_key().result, 0x0205);
   EXPECT_EQ(poll_key().result, 0xF205);
   EXPECT_EQ(poll_key().result, 0x0107);
@@ -251,7 +251,11 @@ INSTANTIATE_TEST_SUITE_P(
     Receive, OneEventPerStatusFrame,
     testing::Values(
         // Front model 2: the parser looks at 4 bytes, so the report stands alone.
-        StatusCase{"Kind3Sleep", 2, 3, {0x13, 0x04, 0xAA, 0xC1}, 48,
+        StatusCase{"Kind3Sleep",
+                   2,
+                   3,
+                   {0x13, 0x04, 0xAA, 0xC1},
+                   48,
                    "F_set_sleep_mode:1629 Go sleeping...zzzZZZ\n"},
         StatusCase{"Kind4Wake", 2, 4, {0x13, 0x04, 0xBB, 0xD2}, 254, ""},
         StatusCase{"Kind8Sleep", 1, 8, sync_frame(0xA, {0xA4}), 0x0138, ""},
@@ -317,25 +321,39 @@ INSTANTIATE_TEST_SUITE_P(
     Receive, AfterReply,
     testing::Values(
         AfterReplyCase{"Acknowledgement", Bytes{0x10, 0x04, 0xFA, 0x0E} + kKey, {0x0110}, "", ""},
-        AfterReplyCase{"RejectedCommand", Bytes{0x10, 0x04, 0xFB, 0x0F} + kKey, {0x0110}, "",
+        AfterReplyCase{"RejectedCommand",
+                       Bytes{0x10, 0x04, 0xFB, 0x0F} + kKey,
+                       {0x0110},
+                       "",
                        "Command Fail\n"},
         AfterReplyCase{"TwoAcknowledgements",
-                       Bytes{0x10, 0x04, 0xA3, 0xB7, 0x10, 0x04, 0xFA, 0x0E} + kKey, {0x0110},
-                       "P_STATUS = 0xa3\n", ""},
-        AfterReplyCase{"ModeReport", Bytes{0x12, 0x04, 0xA4, 0xBA} + kKey, {0x0138, 0x0110},
-                       "Sleep Mode\n", ""},
-        AfterReplyCase{"Identity", Bytes{0x13, 0x05, 0x21, 0x07, 0x40} + kKey, {0x0110},
-                       "PCB Version : 0x21\nMicom Version : 0x7\n", ""},
-        AfterReplyCase{"DeviceReport", Bytes{0x14, 0x04, 0x01, 0x19} + kKey, {0x0110},
-                       "HDD Detected\n", ""},
-        AfterReplyCase{"LengthBelowThreeDropsTheRest", Bytes{0x10, 0x02, 0xFA, 0x0E} + kKey, {},
-                       "", ""},
-        AfterReplyCase{"LengthBeyondTheReadDropsTheRest", Bytes{0x10, 0x0A, 0xFA, 0x0E} + kKey,
-                       {}, "", ""},
+                       Bytes{0x10, 0x04, 0xA3, 0xB7, 0x10, 0x04, 0xFA, 0x0E} + kKey,
+                       {0x0110},
+                       "P_STATUS = 0xa3\n",
+                       ""},
+        AfterReplyCase{"ModeReport",
+                       Bytes{0x12, 0x04, 0xA4, 0xBA} + kKey,
+                       {0x0138, 0x0110},
+                       "Sleep Mode\n",
+                       ""},
+        AfterReplyCase{"Identity",
+                       Bytes{0x13, 0x05, 0x21, 0x07, 0x40} + kKey,
+                       {0x0110},
+                       "PCB Version : 0x21\nMicom Version : 0x7\n",
+                       ""},
+        AfterReplyCase{
+            "DeviceReport", Bytes{0x14, 0x04, 0x01, 0x19} + kKey, {0x0110}, "HDD Detected\n", ""},
+        AfterReplyCase{
+            "LengthBelowThreeDropsTheRest", Bytes{0x10, 0x02, 0xFA, 0x0E} + kKey, {}, "", ""},
+        AfterReplyCase{
+            "LengthBeyondTheReadDropsTheRest", Bytes{0x10, 0x0A, 0xFA, 0x0E} + kKey, {}, "", ""},
         AfterReplyCase{"UnknownHeadAfterAReplyIsReportedOnce",
-                       Bytes{0x10, 0x04, 0xFA, 0x0E, 0x55} + kKey, {}, "", "Wrong Header.0x55\n"},
-        AfterReplyCase{"UnknownFirstByteDropsTheRead", Bytes{0x55} + kKey, {}, "",
-                       "Wrong Header.0x55\n"}),
+                       Bytes{0x10, 0x04, 0xFA, 0x0E, 0x55} + kKey,
+                       {},
+                       "",
+                       "Wrong Header.0x55\n"},
+        AfterReplyCase{
+            "UnknownFirstByteDropsTheRead", Bytes{0x55} + kKey, {}, "", "Wrong Header.0x55\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A UART read can end anywhere inside a frame.

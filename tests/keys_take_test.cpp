@@ -42,8 +42,8 @@ Bytes sync_frame(uint8_t type, const Bytes &payload) {
   return f;
 }
 
-constexpr int kPoll = 2000;      // ms a test waits for bytes it sent
-constexpr int kQuiet = 150;      // ms of silence that shows nothing more is coming
+constexpr int kPoll = 2000;  // ms a test waits for bytes it sent
+constexpr int kQuiet = 150;  // ms of silence that shows nothing more is coming
 constexpr uint8_t kRemote = 0x01;
 constexpr uint8_t kRelease = 0x10;
 
@@ -58,19 +58,25 @@ struct Board {
 void PrintTo(const Board &b, std::ostream *os) { *os << b.name; }
 
 // Raw code 0 of kinds 1 and 2 is the remote's release.
-const Board kBoards[] = {
-    {"Kind1", 1, 1, [](uint8_t raw) { return sync_frame(0xE, {raw}); },
-     [](uint8_t) { return sync_frame(0xE, {0}); }},
-    {"Kind2", 1, 2, [](uint8_t raw) { return sync_frame(0xE, {raw}); },
-     [](uint8_t) { return sync_frame(0xE, {0}); }},
-    {"Kind3", 1, 3, [](uint8_t raw) { return plain(0x12, kRemote, raw); },
-     [](uint8_t raw) { return plain(0x12, kRemote | kRelease, raw); }},
-    {"Kind7", 1, 7, [](uint8_t raw) { return plain(0x11, kRemote, raw); },
-     [](uint8_t raw) { return plain(0x11, kRemote | kRelease, raw); }},
-    {"Kind8", 1, 8, [](uint8_t raw) { return sync_frame(0xE, {kRemote, raw}); },
-     // A release is the complement of the key pressed.
-     [](uint8_t raw) { return sync_frame(0xE, {kRemote, static_cast<uint8_t>(0xFF - raw)}); }},
-};
+const Board kBoards[] =
+    {
+        {"Kind1", 1, 1, [](uint8_t raw) { return sync_frame(0xE, {raw}); },
+         [](uint8_t) { return sync_frame(0xE, {0}); }},
+        {"Kind2", 1, 2, [](uint8_t raw) { return sync_frame(0xE, {raw}); },
+         [](uint8_t) { return sync_frame(0xE, {0}); }},
+        {"Kind3", 1, 3, [](uint8_t raw) { return plain(0x12, kRemote, raw); },
+         [](uint8_t raw) { return plain(0x12, kRemote | kRelease, raw); }},
+        {"Kind7", 1, 7, [](uint8_t raw) { return plain(0x11, kRemote, raw); },
+         [](uint8_t raw) { return plain(0x11, kRemote | kRelease, raw); }},
+        {"Kind8", 1, 8,
+         [](uint8_t raw) {
+  return sync_frame(0xE, {kRemote, raw});
+         },
+         // A release is the complement of the key pressed.
+         [](uint8_t raw) {
+  return sync_frame(0xE, {kRemote, static_cast<uint8_t>(0xFF - raw)});
+        }},
+            };
 
 // What the caller gets for a remote press of `raw`, from the board's own key map.
 int press_result(uint8_t raw) {
@@ -203,13 +209,24 @@ TEST_P(ReplyAndKey, InOneReadGiveTheReplyAndTheKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Take, ReplyAndKey,
-    testing::Values(
-        ReplyCase{"Kind7Refusal", 7, Bytes{0x10, 0x04, 0xFB, 0x0F} + plain(0x11, kRemote, 10),
-                  {0x010A}, "", "Command Fail\n"},
-        ReplyCase{"Kind7SleepReport", 7, Bytes{0x12, 0x04, 0xA4, 0xBA} + plain(0x11, kRemote, 10),
-                  {0x0138, 0x010A}, "Sleep Mode\n", ""},
-        ReplyCase{"Kind3Status", 3, Bytes{0x10, 0x04, 0xA1, 0xB5} + plain(0x12, kRemote, 5), {5},
-                  "P_STATUS = 0xa1\n", ""}),
+    testing::Values(ReplyCase{"Kind7Refusal",
+                              7,
+                              Bytes{0x10, 0x04, 0xFB, 0x0F} + plain(0x11, kRemote, 10),
+                              {0x010A},
+                              "",
+                              "Command Fail\n"},
+                    ReplyCase{"Kind7SleepReport",
+                              7,
+                              Bytes{0x12, 0x04, 0xA4, 0xBA} + plain(0x11, kRemote, 10),
+                              {0x0138, 0x010A},
+                              "Sleep Mode\n",
+                              ""},
+                    ReplyCase{"Kind3Status",
+                              3,
+                              Bytes{0x10, 0x04, 0xA1, 0xB5} + plain(0x12, kRemote, 5),
+                              {5},
+                              "P_STATUS = 0xa1\n",
+                              ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Events already queued ask for a call at once; a drained queue for none.
@@ -331,7 +348,9 @@ struct FactsCase {
   unsigned facts;
 };
 
-void PrintTo(const FactsCase &c, std::ostream *os) { *os << "model " << c.model << " kind " << c.stb; }
+void PrintTo(const FactsCase &c, std::ostream *os) {
+  *os << "model " << c.model << " kind " << c.stb;
+}
 
 class BoardFacts : public testing::TestWithParam<FactsCase> {};
 
@@ -350,14 +369,13 @@ INSTANTIATE_TEST_SUITE_P(
     Facts, BoardFacts,
     testing::Values(FactsCase{1, 1, kKnown}, FactsCase{1, 2, kKnown}, FactsCase{1, 3, kKnown},
                     FactsCase{1, 4, kKnown}, FactsCase{1, 5, kKnown | kIr},
-                    FactsCase{1, 6, kKnown | kIr}, FactsCase{1, 7, kKnown | kEvents | kRaw | kAnswers},
+                    FactsCase{1, 6, kKnown | kIr},
+                    FactsCase{1, 7, kKnown | kEvents | kRaw | kAnswers},
                     FactsCase{1, 8, kKnown | kEvents | kRaw}, FactsCase{2, 5, kKnown},
                     FactsCase{2, 7, kKnown | kEvents | kAnswers}, FactsCase{2, 8, kKnown | kEvents},
                     FactsCase{1, 0, 0}, FactsCase{1, 9, 0}, FactsCase{1, 263, 0},
                     FactsCase{3, 7, 0}, FactsCase{0, 7, 0}, FactsCase{INT_MIN, 7, 0},
                     FactsCase{1, -1, 0}, FactsCase{1, INT_MIN, 0}),
-    [](const auto &info) {
-      return "Case" + std::to_string(info.index);
-    });
+    [](const auto &info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace

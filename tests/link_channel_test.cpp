@@ -49,10 +49,10 @@ struct BoardCase {
 };
 
 const BoardCase kBoards[] = {
-    {1, 1, 0, Device::Serial, 5},   {1, 2, 0, Device::Serial, 5},   {1, 3, 0, Device::Serial, 5},
-    {1, 4, 0, Device::Serial, 5},   {1, 5, 0, Device::Infrared, 5}, {1, 6, 0, Device::Infrared, 5},
-    {1, 7, 1, Device::Serial, 4},   {1, 8, 1, Device::Serial, 5},   {2, 5, 0, Device::Serial, 4},
-    {2, 6, 0, Device::Serial, 4},   {2, 7, 1, Device::Serial, 4},   {2, 3, 0, Device::Serial, 4},
+    {1, 1, 0, Device::Serial, 5}, {1, 2, 0, Device::Serial, 5},   {1, 3, 0, Device::Serial, 5},
+    {1, 4, 0, Device::Serial, 5}, {1, 5, 0, Device::Infrared, 5}, {1, 6, 0, Device::Infrared, 5},
+    {1, 7, 1, Device::Serial, 4}, {1, 8, 1, Device::Serial, 5},   {2, 5, 0, Device::Serial, 4},
+    {2, 6, 0, Device::Serial, 4}, {2, 7, 1, Device::Serial, 4},   {2, 3, 0, Device::Serial, 4},
 };
 
 void PrintTo(const BoardCase &c, std::ostream *os) {
@@ -401,8 +401,8 @@ TEST(UnknownChoice, AnUnknownChoiceKeepsThePreviousDevice) {
   EXPECT_TRUE(same_file(front_fd, peer.slave_path()));
 }
 
-constexpr int kFatalSignals[] = {SIGBUS,  SIGFPE,  SIGHUP,  SIGILL,  SIGINT,  SIGABRT, SIGPIPE,
-                                 SIGQUIT, SIGSEGV, SIGSYS,  SIGTERM, SIGTRAP, SIGUSR1, SIGUSR2};
+constexpr int kFatalSignals[] = {SIGBUS,  SIGFPE,  SIGHUP, SIGILL,  SIGINT,  SIGABRT, SIGPIPE,
+                                 SIGQUIT, SIGSEGV, SIGSYS, SIGTERM, SIGTRAP, SIGUSR1, SIGUSR2};
 
 bool handled_by_library(int sig) {
   struct sigaction now {};

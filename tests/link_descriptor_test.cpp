@@ -149,12 +149,11 @@ TEST_P(ClosedStreams, DeviceComesAboveThemAndTheLineStaysClean) {
   EXPECT_EQ(hex(peer.received()), "24 0E 4F 4B 20 20 20 20 20 20 20 20 20 EC");
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, ClosedStreams,
-                         testing::Values(StreamsCase{"input", {STDIN_FILENO}},
-                                         StreamsCase{"output", {STDOUT_FILENO}},
-                                         StreamsCase{"error", {STDERR_FILENO}},
-                                         StreamsCase{"all three", {STDIN_FILENO, STDOUT_FILENO,
-                                                                   STDERR_FILENO}}));
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ClosedStreams,
+    testing::Values(StreamsCase{"input", {STDIN_FILENO}}, StreamsCase{"output", {STDOUT_FILENO}},
+                    StreamsCase{"error", {STDERR_FILENO}},
+                    StreamsCase{"all three", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}}));
 
 // A file in place of the line would take the frames and give them back as
 // the controller's replies.

@@ -37,7 +37,8 @@ inline void settle(std::chrono::milliseconds wait = std::chrono::milliseconds(60
 }
 
 inline bool same_file(int fd, const std::string &path) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (fstat(fd, &a) != 0 || stat(path.c_str(), &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

@@ -161,5 +161,6 @@ TEST(Markers, AFolderNameTooLongIsReported) {
   setenv("FRONT_MARKER_DIR", longest.c_str(), 1);
   StdCapture cap;
   touch_marker("HAVE_HDD");
-  EXPECT_EQ(cap.err(), "F_touch_marker:760 Can not create marker HAVE_HDD: the folder's name is too long\n");
+  EXPECT_EQ(cap.err(),
+            "F_touch_marker:760 Can not create marker HAVE_HDD: the folder's name is too long\n");
 }

@@ -48,17 +48,14 @@ const AckCase kAckCases[] = {
     {"13 08 4B 4F 4C 4D 00 00", 0, "Micom Project KOLM\n", "", ".front_kolm\n"},
     {"13 08 6B 6F 6C 6D 00 00", 0, "Micom Project KOLM\n", "", ".front_kolm\n"},
     {"13 08 42 72 45 76 41 00", 0, "Micom Project BREVA\n", "", ".front_breva\n"},
-    {"13 08 7A 62 72 7A 6E 00", 0, "Micom Project ZB50S_RZN Front\n", "",
-     ".front_rzn\n"},
-    {"13 05 21 07 40", 0, "PCB Version : 0x21\nMicom Version : 0x7\n", "",
-     ".front_old\n"},
+    {"13 08 7A 62 72 7A 6E 00", 0, "Micom Project ZB50S_RZN Front\n", "", ".front_rzn\n"},
+    {"13 05 21 07 40", 0, "PCB Version : 0x21\nMicom Version : 0x7\n", "", ".front_old\n"},
     // A tag wins over the version form.
     {"13 05 4B 4F 4C 4D 00", 0, "Micom Project KOLM\n", "", ".front_kolm\n"},
     {"13 06 42 52 45 56 00", 0, "", "", ".front_unknown\n"},  // BREV is no tag
     {"13 06 4B 4F 4C 00 00", 0, "", "", ".front_unknown\n"},
     // Device reports: one line and one marker per fitted device; bits 3 to 7 ignored.
-    {"14 04 05 1D", 5, "HDD Detected\nSCART Detected\n", "",
-     "HAVE_HDD\nHAVE_SCART\n"},
+    {"14 04 05 1D", 5, "HDD Detected\nSCART Detected\n", "", "HAVE_HDD\nHAVE_SCART\n"},
     {"14 04 07 1F", 7, "HDD Detected\nRF Detected\nSCART Detected\n", "",
      "HAVE_HDD\nHAVE_RF\nHAVE_SCART\n"},
     {"14 04 FA 12", 0xFA, "RF Detected\n", "", "HAVE_RF\n"},

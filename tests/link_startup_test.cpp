@@ -26,7 +26,8 @@ extern "C" int tcgetattr(int fd, struct termios *t) noexcept {
   char path[64];
   const int n = snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
   char target[64] = {};
-  if (n > 0 && readlink(path, target, sizeof target - 1) > 0 && std::string(target) == "/dev/full") {
+  if (n > 0 && readlink(path, target, sizeof target - 1) > 0 &&
+      std::string(target) == "/dev/full") {
     *t = termios{};
     return 0;
   }

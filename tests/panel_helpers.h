@@ -89,7 +89,8 @@ class Board {
  private:
   static bool ends_with_marker(const Bytes &got) {
     return got.size() >= kMarker.size() &&
-           std::equal(kMarker.begin(), kMarker.end(), got.end() - static_cast<long>(kMarker.size()));
+           std::equal(kMarker.begin(), kMarker.end(),
+                      got.end() - static_cast<long>(kMarker.size()));
   }
 
   PtyPeer peer_;  // constructed before init_front: it names the line to open

@@ -150,8 +150,8 @@ TEST(SetDisplayKind7, TextOverLongTextLimitGoesOutCutToItsFirst125) {
   std::string text;
   for (int i = 0; i < 140; ++i) text += static_cast<char>('A' + i % 26);
   const Seen seen = board.run([&] { set_display(text.c_str()); });
-  EXPECT_EQ(seen.frames, "24 0E 41 42 43 44 45 46 47 48 49 4A 4B 34 " +
-                             long_text_frame(text.substr(0, 125)));
+  EXPECT_EQ(seen.frames,
+            "24 0E 41 42 43 44 45 46 47 48 49 4A 4B 34 " + long_text_frame(text.substr(0, 125)));
   EXPECT_EQ(long_text_frame(text.substr(0, 125)).substr(0, 6), "24 80 ");
   EXPECT_EQ(seen.err, "");
 }
@@ -208,13 +208,11 @@ void PrintTo(const UdisplayCase &c, std::ostream *os) { *os << c.name; }
 const UdisplayCase kUdisplayCases[] = {
     {"ThreeCharacters", 7, "ABCxyz", 3, "24 0E 20 20 5B 20 41 42 43 20 5D 20 20 70", ""},
     {"Empty", 7, "", 0, "24 0E 20 20 20 5B 20 20 5D 20 20 20 20 0A", ""},
-    {"SevenFillAllPositions", 7, "ABCDEFGxyz", 7, "24 0E 5B 20 41 42 43 44 45 46 47 20 5D 06",
-     ""},
+    {"SevenFillAllPositions", 7, "ABCDEFGxyz", 7, "24 0E 5B 20 41 42 43 44 45 46 47 20 5D 06", ""},
     // From 8 characters the bracketed text starts at the first position and is cut.
-    {"EightCutToElevenPositions", 7, "ABCDEFGHxyz", 8,
-     "24 0E 5B 20 41 42 43 44 45 46 47 48 20 F1", ""},
-    {"ElevenNoLongText", 7, "ABCDEFGHIJKxyz", 11, "24 0E 5B 20 41 42 43 44 45 46 47 48 49 1A",
+    {"EightCutToElevenPositions", 7, "ABCDEFGHxyz", 8, "24 0E 5B 20 41 42 43 44 45 46 47 48 20 F1",
      ""},
+    {"ElevenNoLongText", 7, "ABCDEFGHIJKxyz", 11, "24 0E 5B 20 41 42 43 44 45 46 47 48 49 1A", ""},
     {"TwelveAddsLongText", 7, "ABCDEFGHIJKLxyz", 12,
      "24 0E 5B 20 41 42 43 44 45 46 47 48 49 1A "
      "24 0F 41 42 43 44 45 46 47 48 49 4A 4B 4C 81",
@@ -243,8 +241,8 @@ TEST(SetUdisplayKind7, LengthOverLongTextLimitGoesOutCutToItsFirst125) {
   Board board(7);
   const std::string text(200, 'Q');
   const Seen seen = board.run([&] { set_udisplay(text.c_str(), 200); });
-  EXPECT_EQ(seen.frames, "24 0E 5B 20 51 51 51 51 51 51 51 51 51 86 " +
-                             long_text_frame(text.substr(0, 125)));
+  EXPECT_EQ(seen.frames,
+            "24 0E 5B 20 51 51 51 51 51 51 51 51 51 86 " + long_text_frame(text.substr(0, 125)));
   EXPECT_EQ(seen.err, "");
 }
 
@@ -331,7 +329,8 @@ TEST(SegmentFont, EveryCharacterOfTheFontAndTheMinusSign) {
       "88 83 A7 A1 86 8E 90 8B F9 E1 8F C7 AB AB A3 8C 98 AF 92 87 E3 E3 E3 89 99 A4";
   auto patterns = [](char first, char last) {
     Bytes out;
-    for (int c = first; c <= last; ++c) out.push_back(segment_pattern(static_cast<unsigned char>(c)));
+    for (int c = first; c <= last; ++c)
+      out.push_back(segment_pattern(static_cast<unsigned char>(c)));
     return hex(out);
   };
   EXPECT_EQ(patterns('0', '9'), digits);

@@ -114,8 +114,8 @@ const RequestCase kRequests[] = {
     {"Kind8Wake", 8, false, [] { set_sleep_mode(0); }, "AA 20 11 82 B3", "", ""},
     {"Kind8PowerOff0", 8, false, [] { power_off(0); }, "AA 20 11 83 B2", "", ""},
     {"Kind8PowerOff1", 8, false, [] { power_off(1); }, "AA 20 11 84 B5", "", ""},
-    {"Kind8StatusNeverWaits", 8, false, [] { EXPECT_EQ(get_power_status(1), 1); },
-     "AA 20 11 85 B4", "", ""},
+    {"Kind8StatusNeverWaits", 8, false, [] { EXPECT_EQ(get_power_status(1), 1); }, "AA 20 11 85 B4",
+     "", ""},
     {"Kind8UpdateOff", 8, false, [] { set_updating_mode(0); }, "AA 20 11 86 B7", "", ""},
     {"Kind8UpdateOn", 8, false, [] { set_updating_mode(1); }, "AA 20 11 87 B6", "", ""},
     {"Kind8NoPowerSave", 8, false, [] { go_power_save_mode(); }, "", "", ""},
@@ -211,15 +211,15 @@ void run_sleep_steps(int stb, std::initializer_list<SleepStep> steps) {
 }
 
 TEST(SleepState, Kind3TogglesOnceEachWayAndPostsTheTransitionKeys) {
-  run_sleep_steps(3, {
-                         {0, "", "", 0, -1},  // already awake
-                         {1, "F_set_sleep_mode:1629 Go sleeping...zzzZZZ\n", "10 04 85 99", 1, 48},
-                         {1, "", "", 1, -1},  // already asleep
-                         {2, "", "", 1, -1},
-                         {0, "F_set_sleep_mode:1618 Go out sleeping...zzzZZZ\n", "10 04 86 9A", 0,
-                          49},
-                         {0, "", "", 0, -1},
-                     });
+  run_sleep_steps(3,
+                  {
+                      {0, "", "", 0, -1},  // already awake
+                      {1, "F_set_sleep_mode:1629 Go sleeping...zzzZZZ\n", "10 04 85 99", 1, 48},
+                      {1, "", "", 1, -1},  // already asleep
+                      {2, "", "", 1, -1},
+                      {0, "F_set_sleep_mode:1618 Go out sleeping...zzzZZZ\n", "10 04 86 9A", 0, 49},
+                      {0, "", "", 0, -1},
+                  });
 }
 
 TEST(SleepState, Kind1ChangesStateAndPostsKeyThoughTheWriterRefusesTheFrame) {
@@ -275,10 +275,12 @@ TEST_F(ScriptRunner, TakesTheScriptsInPlaceOfTheShellUntilNullGivesThemBack) {
   ScriptProbe probe;
   frontpanel_run_scripts_with(record_command);
   // No 53: the shell never ran; the frames follow as without a runner.
-  EXPECT_EQ(hex(sent_by(peer, [] {
-              set_sleep_mode(1);
-              set_sleep_mode(0);
-            })),
+  EXPECT_EQ(hex(sent_by(
+                peer,
+                [] {
+    set_sleep_mode(1);
+    set_sleep_mode(0);
+                })),
             "25 04 01 2A 20 04 81 A5 25 04 02 2B 20 04 82 A6");
   EXPECT_EQ(runner_log, "sh /DISK2/etc/standby.sh\nsh /DISK2/etc/wakeup.sh\n");
   EXPECT_EQ(probe.log(), "");

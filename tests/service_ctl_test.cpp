@@ -55,13 +55,13 @@ TEST(ServiceCtl, AFullServiceIsReportedAsBusy) {
 TEST(ServiceCtl, KeysEndsWithAReasonWhenTheServiceGoes) {
   SimRun run("ZB50", "7", kEndScript);
   ASSERT_TRUE(run.ready()) << run.err();
-  const pid_t keys =
-      spawn(on_target({FRONT_CTL_BINARY, "--socket", run.socket(), "keys"}), run.dir().file("keys.out"),
-            run.dir().file("keys.err"));
+  const pid_t keys = spawn(on_target({FRONT_CTL_BINARY, "--socket", run.socket(), "keys"}),
+                           run.dir().file("keys.out"), run.dir().file("keys.err"));
   Client watcher(run.socket());
   for (int i = 0; i < 500 && watcher.ask("state").find("clients=2") == std::string::npos; ++i)
     std::this_thread::sleep_for(10ms);
-  ASSERT_NE(watcher.ask("state").find("clients=2"), std::string::npos) << "front_ctl keys never joined";
+  ASSERT_NE(watcher.ask("state").find("clients=2"), std::string::npos)
+      << "front_ctl keys never joined";
   watcher.ask(std::string("text \"") + kEndText + "\" 255");
   EXPECT_EQ(run.finish(), 0) << run.err();
   const int status = wait_for(keys, 10s);

@@ -39,7 +39,8 @@ inline std::vector<std::string> on_target(std::vector<std::string> argv) {
   return argv;
 }
 
-inline pid_t spawn(const std::vector<std::string> &argv, const std::string &out, const std::string &err) {
+inline pid_t spawn(const std::vector<std::string> &argv, const std::string &out,
+                   const std::string &err) {
   pid_t pid = fork();
   if (pid == 0) {
     int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -125,7 +126,8 @@ class Client {
         buffer_.erase(0, nl + 1);
         return l;
       }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
       if (left.count() <= 0 || fd_ < 0) return "<none>";
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -171,8 +173,18 @@ class SimRun {
          std::vector<std::string> paneld_extra = {}, std::vector<std::string> wrapper = {}) {
     socket_ = dir_.file("sock");
     log_ = dir_.file("sim.log");
-    std::vector<std::string> argv{FRONT_SIM_BINARY, "-b", board, "--view", "lines", "-l", log_,
-                                  "-s", dir_.file("run.script", script), "--grace", "500", "--"};
+    std::vector<std::string> argv{FRONT_SIM_BINARY,
+                                  "-b",
+                                  board,
+                                  "--view",
+                                  "lines",
+                                  "-l",
+                                  log_,
+                                  "-s",
+                                  dir_.file("run.script", script),
+                                  "--grace",
+                                  "500",
+                                  "--"};
     std::vector<std::string> paneld{FRONT_PANELD_BINARY, "-m", kind, "--socket", socket_};
     paneld.insert(paneld.end(), paneld_extra.begin(), paneld_extra.end());
     argv.insert(argv.end(), wrapper.begin(), wrapper.end());
@@ -210,7 +222,8 @@ class SimRun {
 class Alone {
  public:
   explicit Alone(const std::string &socket, std::vector<std::string> extra = {}) {
-    std::vector<std::string> argv{FRONT_PANELD_BINARY, "-p", "IR_NEC", "-m", "ZB70", "--socket", socket};
+    std::vector<std::string> argv{FRONT_PANELD_BINARY, "-p",  "IR_NEC", "-m", "ZB70",
+                                  "--socket",          socket};
     argv.insert(argv.end(), extra.begin(), extra.end());
     pid_ = spawn(on_target(argv), dir_.file("out"), dir_.file("err"));
   }
@@ -275,9 +288,10 @@ inline std::vector<Event> parse_log(const std::string &text) {
 
 // Index of the first "cmd" event at or after `from` with these bytes (or,
 // with empty bytes, whose meaning holds `meaning`); -1 if none.
-inline int find_cmd(const std::vector<Event> &log, const std::string &hex, const std::string &meaning = "",
-                    int from = 0) {
-  for (size_t i = static_cast<size_t>(from < 0 ? log.size() : static_cast<size_t>(from)); i < log.size(); ++i) {
+inline int find_cmd(const std::vector<Event> &log, const std::string &hex,
+                    const std::string &meaning = "", int from = 0) {
+  for (size_t i = static_cast<size_t>(from < 0 ? log.size() : static_cast<size_t>(from));
+       i < log.size(); ++i) {
     if (log[i].kind != "cmd") continue;
     if (!hex.empty() && log[i].hex != hex) continue;
     if (!meaning.empty() && log[i].meaning.find(meaning) == std::string::npos) continue;

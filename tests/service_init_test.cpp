@@ -15,20 +15,22 @@ class InitScript : public testing::Test {
  protected:
   void SetUp() override {
     if (FRONT_CROSSCOMPILING) GTEST_SKIP() << "the script runs the service as a host program";
-    if (system("command -v start-stop-daemon >/dev/null") != 0) GTEST_SKIP() << "no start-stop-daemon";
+    if (system("command -v start-stop-daemon >/dev/null") != 0)
+      GTEST_SKIP() << "no start-stop-daemon";
     setenv("FRONT_PANELD_DEFAULTS", defaults_.c_str(), 1);
     setenv("FRONT_SERIAL_DEVICE", dir_.file("no-device").c_str(), 1);
     settings("");
   }
   void settings(const std::string &extra) {
     dir_.file("defaults", std::string("DAEMON=") + FRONT_PANELD_BINARY + "\nPIDFILE=" + pidfile_ +
-                              "\nFRONT_PANELD_SOCKET=" + socket_ + "\nFRONT_PANELD_GROUP=\n" + extra);
+                              "\nFRONT_PANELD_SOCKET=" + socket_ + "\nFRONT_PANELD_GROUP=\n" +
+                              extra);
   }
   // The script's exit status; its output in `out`.
   int run(const std::string &action, std::string &out) {
     const pid_t pid =
-        spawn({"/bin/sh", std::string(FRONT_SOURCE_DIR) + "/contrib/front_paneld.init", action}, dir_.file("out"),
-              dir_.file("err"));
+        spawn({"/bin/sh", std::string(FRONT_SOURCE_DIR) + "/contrib/front_paneld.init", action},
+              dir_.file("out"), dir_.file("err"));
     const int status = wait_for(pid, 30s);
     out = read_file(dir_.file("out")) + read_file(dir_.file("err"));
     return status;
@@ -36,7 +38,8 @@ class InitScript : public testing::Test {
   pid_t pid_in_file() const { return static_cast<pid_t>(std::atol(read_file(pidfile_).c_str())); }
 
   TempDir dir_;
-  const std::string defaults_ = dir_.file("defaults"), pidfile_ = dir_.file("pid"), socket_ = dir_.file("sock");
+  const std::string defaults_ = dir_.file("defaults"), pidfile_ = dir_.file("pid"),
+                    socket_ = dir_.file("sock");
 };
 
 bool gone(pid_t pid) {
@@ -54,7 +57,8 @@ TEST_F(InitScript, StopLeavesAnUnrelatedProcessNamedByThePidFileAlone) {
   std::string out;
   EXPECT_EQ(run("stop", out), 0);
   EXPECT_EQ(out, "Stopping front_paneld: OK\n");
-  EXPECT_EQ(waitpid(other, nullptr, WNOHANG), 0) << "the script killed the process the pid file named";
+  EXPECT_EQ(waitpid(other, nullptr, WNOHANG), 0)
+      << "the script killed the process the pid file named";
   kill(other, SIGKILL);
   waitpid(other, nullptr, 0);
 }

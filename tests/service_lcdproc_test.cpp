@@ -104,21 +104,22 @@ TEST(ServiceLcdproc, GreetingAndCommandsBeforeHello) {
        })
     expect_exchange(*c, e);
   run_table(*c, {
-      {"hello", {"connect LCDproc 0.5.9 protocol 0.3 lcd wid 11 hgt 1 cellwid 5 cellhgt 8"}},
-      {"client_set -name {my client}", {"success"}},
-      {"client_set -name x -heartbeat off", {"success", "success"}},
-      {"client_set -colour red", {"huh? Invalid parameter \"-colour\""}},
-      {"info", {"front_paneld board kind 7, 11x1 characters"}},
-      {"menu_add_item {} ask action {Ask}", {"success"}},
-      {"menu_set_item {} ask -text {Ask me}", {"success"}},
-      {"menu_del_item {} ask", {"success"}},
-      {"menu_goto {}", {"success"}},
-      {"menu_set_main {}", {"success"}},
-      {"backlight on", {"success"}},
-      {"output on", {"success"}},
-      {"sleep 1", {"success"}},
-      {std::string(300, 'x'), {"huh? Line too long"}},
-  });
+                    {"hello",
+                     {"connect LCDproc 0.5.9 protocol 0.3 lcd wid 11 hgt 1 cellwid 5 cellhgt 8"}},
+                    {"client_set -name {my client}", {"success"}},
+                    {"client_set -name x -heartbeat off", {"success", "success"}},
+                    {"client_set -colour red", {"huh? Invalid parameter \"-colour\""}},
+                    {"info", {"front_paneld board kind 7, 11x1 characters"}},
+                    {"menu_add_item {} ask action {Ask}", {"success"}},
+                    {"menu_set_item {} ask -text {Ask me}", {"success"}},
+                    {"menu_del_item {} ask", {"success"}},
+                    {"menu_goto {}", {"success"}},
+                    {"menu_set_main {}", {"success"}},
+                    {"backlight on", {"success"}},
+                    {"output on", {"success"}},
+                    {"sleep 1", {"success"}},
+                    {std::string(300, 'x'), {"huh? Line too long"}},
+                });
   end_run(run);
 }
 
@@ -137,7 +138,11 @@ TEST(ServiceLcdproc, EveryWidgetIsDrawnOnTheBoardsDisplay) {
   run_table(*c, {{"screen_add s", {"success", "listen s"}}});
   const std::vector<WidgetCase> cases = {
       {"string", "2 1 {Hi \"you\"}", {"success"}, " Hi \"you\"  "},
-      {"string", "1 1 \"Gr\xC3\xBC\xC3\x9F" "e caf\xC3\xA9\"", {"success"}, "Gruse cafe "},
+      {"string",
+       "1 1 \"Gr\xC3\xBC\xC3\x9F"
+       "e caf\xC3\xA9\"",
+       {"success"},
+       "Gruse cafe "},
       {"string", "1 1 caf\xE9", {"success"}, "cafe       "},
       {"string", "8 1 {far too long}", {"success"}, "       far "},
       {"string", "1 1", {"huh? Wrong number of arguments"}, "           "},
@@ -161,18 +166,19 @@ TEST(ServiceLcdproc, EveryWidgetIsDrawnOnTheBoardsDisplay) {
   }
   // A frame clips what is drawn in it and moves its origin.
   run_table(*c, {
-      {"widget_add s f frame", {"success"}},
-      {"widget_set s f 3 1 6 1 4 1 h 0", {"success"}},
-      {"widget_add s w string -in f", {"success"}},
-      {"widget_add s v string -in nope", {"huh? Invalid frame id"}},
-      {"widget_set s w 1 1 abcdefgh", {"success"}},
-      {"widget_add s w string", {"huh? Widget already exists"}},
-      {"widget_add s x blob", {"huh? Invalid widget type"}},
-      {"widget_add t x string", {"huh? Invalid screen id \"t\""}},
-      {"widget_set s nope 1 1 x", {"huh? Invalid widget id \"nope\""}},
-  });
+                    {"widget_add s f frame", {"success"}},
+                    {"widget_set s f 3 1 6 1 4 1 h 0", {"success"}},
+                    {"widget_add s w string -in f", {"success"}},
+                    {"widget_add s v string -in nope", {"huh? Invalid frame id"}},
+                    {"widget_set s w 1 1 abcdefgh", {"success"}},
+                    {"widget_add s w string", {"huh? Widget already exists"}},
+                    {"widget_add s x blob", {"huh? Invalid widget type"}},
+                    {"widget_add t x string", {"huh? Invalid screen id \"t\""}},
+                    {"widget_set s nope 1 1 x", {"huh? Invalid widget id \"nope\""}},
+                });
   EXPECT_EQ(shown(native), "  abcd     ");
-  run_table(*c, {{"widget_del s f", {"success"}}, {"widget_set s w 1 1 x", {"huh? Invalid widget id \"w\""}}});
+  run_table(*c, {{"widget_del s f", {"success"}},
+                 {"widget_set s w 1 1 x", {"huh? Invalid widget id \"w\""}}});
   end_run(run);
 }
 
@@ -181,21 +187,24 @@ TEST(ServiceLcdproc, ScreenSetAnswersEachOption) {
   ASSERT_TRUE(run.ready()) << run.sim().err();
   auto c = run.greeted();
   ASSERT_TRUE(c);
-  run_table(*c, {
-      {"screen_add s", {"success", "listen s"}},
-      {"screen_add s", {"huh? Screen already exists"}},
-      {"screen_set s -name x -priority foreground -heartbeat off", {"success", "success", "success"}},
-      {"screen_set s -wid 11 -hgt 1 -duration 16 -timeout 80 -backlight on -cursor off -cursor_x 1 -cursor_y 1",
-       std::vector<std::string>(8, "success")},
-      {"screen_set s -priority 200", {"success"}},
-      {"screen_set s -priority loud", {"huh? Invalid parameter \"-priority\""}},
-      {"screen_set s -frob 1 -name y", {"huh? Invalid parameter \"-frob\"", "success"}},
-      {"screen_set s -name", {"huh? Missing parameter for \"-name\""}},
-      {"screen_set nope -name x", {"huh? Invalid screen id \"nope\""}},
-      {"screen_del nope", {"huh? Invalid screen id \"nope\""}},
-      {"screen_add", {"huh? Wrong number of arguments"}},
-      {"screen_del s", {"ignore s", "success"}},
-  });
+  run_table(
+      *c,
+      {
+          {"screen_add s", {"success", "listen s"}},
+          {"screen_add s", {"huh? Screen already exists"}},
+          {"screen_set s -name x -priority foreground -heartbeat off",
+           {"success", "success", "success"}},
+          {"screen_set s -wid 11 -hgt 1 -duration 16 -timeout 80 -backlight on -cursor off -cursor_x 1 -cursor_y 1",
+           std::vector<std::string>(8, "success")},
+          {"screen_set s -priority 200", {"success"}},
+          {"screen_set s -priority loud", {"huh? Invalid parameter \"-priority\""}},
+          {"screen_set s -frob 1 -name y", {"huh? Invalid parameter \"-frob\"", "success"}},
+          {"screen_set s -name", {"huh? Missing parameter for \"-name\""}},
+          {"screen_set nope -name x", {"huh? Invalid screen id \"nope\""}},
+          {"screen_del nope", {"huh? Invalid screen id \"nope\""}},
+          {"screen_add", {"huh? Wrong number of arguments"}},
+          {"screen_del s", {"ignore s", "success"}},
+      });
   end_run(run);
 }
 
@@ -208,15 +217,15 @@ TEST(ServiceLcdproc, AHigherClassTakesTheDisplayAndTheLowerComesBack) {
   Client native(run.sim().socket());
   ASSERT_TRUE(c);
   run_table(*c, {
-      {"screen_add a", {"success", "listen a"}},
-      {"widget_add a w string", {"success"}},
-      {"widget_set a w 1 1 A", {"success"}},
-      {"screen_add b", {"success", "ignore a", "listen b"}},
-      {"widget_add b w string", {"success"}},
-      {"widget_set b w 1 1 B", {"success"}},
-      {"screen_set a -priority foreground", {"success", "ignore b", "listen a"}},
-      {"screen_set a -priority hidden", {"success", "ignore a", "listen b"}},
-  });
+                    {"screen_add a", {"success", "listen a"}},
+                    {"widget_add a w string", {"success"}},
+                    {"widget_set a w 1 1 A", {"success"}},
+                    {"screen_add b", {"success", "ignore a", "listen b"}},
+                    {"widget_add b w string", {"success"}},
+                    {"widget_set b w 1 1 B", {"success"}},
+                    {"screen_set a -priority foreground", {"success", "ignore b", "listen a"}},
+                    {"screen_set a -priority hidden", {"success", "ignore a", "listen b"}},
+                });
   EXPECT_EQ(shown(native), "B          ");
   ASSERT_EQ(native.ask("text \"NATIVE\" 200"), "ok");
   EXPECT_EQ(c->line(), "ignore b");
@@ -242,10 +251,10 @@ TEST(ServiceLcdproc, ByeClosesWithoutAReplyAndItsScreensGo) {
   ASSERT_TRUE(c);
   ASSERT_EQ(native.ask("text \"UNDER\" 10"), "ok");
   run_table(*c, {
-      {"screen_add s", {"success", "listen s"}},
-      {"widget_add s w string", {"success"}},
-      {"widget_set s w 1 1 OVER", {"success"}},
-  });
+                    {"screen_add s", {"success", "listen s"}},
+                    {"widget_add s w string", {"success"}},
+                    {"widget_set s w 1 1 OVER", {"success"}},
+                });
   EXPECT_EQ(shown(native), "OVER       ");
   c->send_raw("bye\nnoop\n");
   EXPECT_EQ(c->line(), "<closed>");
@@ -256,15 +265,18 @@ TEST(ServiceLcdproc, ByeClosesWithoutAReplyAndItsScreensGo) {
 // Exclusive keys go to their holder always, shared ones while the holder's
 // screen shows; client_del_key gives a key back.
 TEST(ServiceLcdproc, ReservedKeysReachTheirClient) {
-  LcdRun run("expect \"KEYS\" 60s\nremote UP\nremote DOWN\nexpect \"MORE\" 60s\nremote UP\n" + kEndScript);
+  LcdRun run("expect \"KEYS\" 60s\nremote UP\nremote DOWN\nexpect \"MORE\" 60s\nremote UP\n" +
+             kEndScript);
   ASSERT_TRUE(run.ready()) << run.sim().err();
   auto a = run.greeted(), b = run.greeted();
   ASSERT_TRUE(a && b);
-  run_table(*a, {{"client_add_key -exclusively Up", {"success"}}, {"client_add_key -shared Down", {"success"}}});
+  run_table(*a, {{"client_add_key -exclusively Up", {"success"}},
+                 {"client_add_key -shared Down", {"success"}}});
   run_table(*b, {{"client_add_key Up Down Enter", {"huh? Could not reserve key \"Up\"", "success"}},
                  {"client_add_key -frob Up", {"huh? Invalid option \"-frob\""}}});
   run_table(*b, {{"screen_add b", {"success", "listen b"}}});
-  run_table(*a, {{"screen_add a", {"success", "listen a"}}, {"widget_add a w string", {"success"}}});
+  run_table(*a,
+            {{"screen_add a", {"success", "listen a"}}, {"widget_add a w string", {"success"}}});
   EXPECT_EQ(b->line(), "ignore b");
   // The keys come as soon as the panel shows the text: no noop after these.
   expect_exchange(*a, {"widget_set a w 1 1 KEYS", {"success"}});
@@ -281,17 +293,19 @@ TEST(ServiceLcdproc, ReservedKeysReachTheirClient) {
 // A scroller longer than its window steps while its screen shows: there
 // and back for h, round for m.
 TEST(ServiceLcdproc, AScrollerStepsOnThePanel) {
-  LcdRun run("expect \"abcdefghijk\" 60s\nexpect \"bcdefghijkl\" 60s\nexpect \"cdefghijklm\" 60s\n"
-             "expect \"bcdefghijkl\" 60s\nexpect \"abcdefghijk\" 60s\nremote OK\n" + kEndScript);
+  LcdRun run(
+      "expect \"abcdefghijk\" 60s\nexpect \"bcdefghijkl\" 60s\nexpect \"cdefghijklm\" 60s\n"
+      "expect \"bcdefghijkl\" 60s\nexpect \"abcdefghijk\" 60s\nremote OK\n" +
+      kEndScript);
   ASSERT_TRUE(run.ready()) << run.sim().err();
   auto c = run.greeted();
   ASSERT_TRUE(c);
   run_table(*c, {
-      {"screen_add s", {"success", "listen s"}},
-      {"widget_add s w scroller", {"success"}},
-      {"client_add_key Enter", {"success"}},
-      {"widget_set s w 1 1 11 1 h 1 abcdefghijklm", {"success"}},
-  });
+                    {"screen_add s", {"success", "listen s"}},
+                    {"widget_add s w scroller", {"success"}},
+                    {"client_add_key Enter", {"success"}},
+                    {"widget_set s w 1 1 11 1 h 1 abcdefghijklm", {"success"}},
+                });
   // The panel has seen every step when it presses the key.
   EXPECT_EQ(c->line(60s), "key Enter");
   end_run(run);
@@ -304,7 +318,8 @@ TEST(ServiceLcdproc, AnIdleServiceWithAnLcdprocClientSleeps) {
   auto c = run.greeted();
   Client native(run.sim().socket());
   ASSERT_TRUE(c);
-  run_table(*c, {{"screen_add s", {"success", "listen s"}}, {"widget_add s w string", {"success"}},
+  run_table(*c, {{"screen_add s", {"success", "listen s"}},
+                 {"widget_add s w string", {"success"}},
                  {"widget_set s w 1 1 {idle}", {"success"}}});
   const pid_t service = native.peer_pid();
   std::this_thread::sleep_for(300ms);
@@ -349,15 +364,17 @@ struct Mapped {
 TEST(ServiceLcdproc, CharactersMapOntoWhatThePanelShows) {
   const std::vector<Mapped> cases = {
       {"plain ASCII ~", "plain ASCII ~"},
-      {"\xC3\xA9t\xC3\xA9 \xC3\x80 \xC3\x9F \xC3\xB1", "ete A s n"},      // UTF-8 Latin-1 letters
-      {"\xE9t\xE9 \xC0 \xDF \xF1", "ete A s n"},                           // the same in Latin-1
-      {"\xE2\x80\x9Cquote\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC" "5\xE2\x80\xA6", "\"quote\" - E5."},
-      {"\xE2\x98\x83 \xF0\x9F\x8E\xB5", "? ?"},                            // snowman, a note
+      {"\xC3\xA9t\xC3\xA9 \xC3\x80 \xC3\x9F \xC3\xB1", "ete A s n"},  // UTF-8 Latin-1 letters
+      {"\xE9t\xE9 \xC0 \xDF \xF1", "ete A s n"},                      // the same in Latin-1
+      {"\xE2\x80\x9Cquote\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC"
+       "5\xE2\x80\xA6",
+       "\"quote\" - E5."},
+      {"\xE2\x98\x83 \xF0\x9F\x8E\xB5", "? ?"},  // snowman, a note
       {"a\tb\nc", "a b c"},
-      {"\x7F\x80\x9F", "???"},                                              // DEL and C1 controls
-      {"\xC0\xAF", "A-"},                                                   // overlong: Latin-1 bytes
-      {"\xED\xA0\x80", "i ?"},                                              // a surrogate: Latin-1 bytes
-      {"\xC3", "A"},                                                        // cut short: Latin-1
+      {"\x7F\x80\x9F", "???"},  // DEL and C1 controls
+      {"\xC0\xAF", "A-"},       // overlong: Latin-1 bytes
+      {"\xED\xA0\x80", "i ?"},  // a surrogate: Latin-1 bytes
+      {"\xC3", "A"},            // cut short: Latin-1
       {"\xA0\xA3\xB0\xBF\xD7\xF7", " Lo?x/"},
   };
   for (const Mapped &m : cases) {

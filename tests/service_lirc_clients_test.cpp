@@ -10,11 +10,11 @@ namespace {
 using namespace service_test;
 
 // The clients run on the build machine; a build for the box has none to run.
-#define NEED_LIRC_CLIENTS()                                                                  \
-  do {                                                                                       \
-    if (FRONT_CROSSCOMPILING) GTEST_SKIP() << "lirc's clients run on the build machine";     \
-    ASSERT_EQ(std::system("command -v irw irexec irsend >/dev/null"), 0)                     \
-        << "Debian's lirc is not installed (scripts/test installs it)";                      \
+#define NEED_LIRC_CLIENTS()                                                              \
+  do {                                                                                   \
+    if (FRONT_CROSSCOMPILING) GTEST_SKIP() << "lirc's clients run on the build machine"; \
+    ASSERT_EQ(std::system("command -v irw irexec irsend >/dev/null"), 0)                 \
+        << "Debian's lirc is not installed (scripts/test installs it)";                  \
   } while (0)
 
 // Connections to `path` the service has taken: its sockets in the kernel's
@@ -23,7 +23,8 @@ int connections_to(const std::string &path) {
   std::ifstream in("/proc/net/unix");
   int n = 0;
   for (std::string line; std::getline(in, line);)
-    if (line.size() > path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0 &&
+    if (line.size() > path.size() &&
+        line.compare(line.size() - path.size(), path.size(), path) == 0 &&
         line[line.size() - path.size() - 1] == ' ')
       ++n;
   return n - 1;
@@ -71,7 +72,9 @@ class Spawned {
     if (s != -1) pid_ = -1;
     return s;
   }
-  std::string out(size_t lines = 0) const { return lines == 0 ? read_file(out_) : wait_lines(out_, lines); }
+  std::string out(size_t lines = 0) const {
+    return lines == 0 ? read_file(out_) : wait_lines(out_, lines);
+  }
 
  private:
   std::string out_;
@@ -80,8 +83,10 @@ class Spawned {
 
 // front_paneld with its lircd socket, on front_sim playing `script`.
 struct LircRun {
-  LircRun(const char *board, const char *kind, const std::string &script, std::vector<std::string> wrapper = {})
-      : lircd(here.file("lircd")), run(board, kind, script, {"--lircd", lircd}, std::move(wrapper)) {}
+  LircRun(const char *board, const char *kind, const std::string &script,
+          std::vector<std::string> wrapper = {})
+      : lircd(here.file("lircd")),
+        run(board, kind, script, {"--lircd", lircd}, std::move(wrapper)) {}
   TempDir here;
   const std::string lircd;
   SimRun run;
@@ -150,8 +155,11 @@ TEST(ServiceLircClients, IrexecRunsItsCommandOncePerPress) {
   LircRun r("ZB50", "7", "expect \"GO\" 30s\nremote OK\nremote OK\n" + kEndScript);
   ASSERT_TRUE(r.run.ready()) << r.run.err();
   const std::string ran = r.here.file("ran");
-  const std::string lircrc = r.here.file("lircrc", "begin\n  prog = irexec\n  remote = REMOTE\n  button = KEY_OK\n"
-                                                   "  config = echo pressed >> " + ran + "\nend\n");
+  const std::string lircrc =
+      r.here.file("lircrc",
+                  "begin\n  prog = irexec\n  remote = REMOTE\n  button = KEY_OK\n"
+                  "  config = echo pressed >> " +
+                      ran + "\nend\n");
   Spawned irexec(r.run.dir(), "irexec", {"env", "LIRC_SOCKET_PATH=" + r.lircd, "irexec", lircrc});
   ASSERT_TRUE(wait_connections(r.lircd, 1));
   show(r.run, "GO");
@@ -190,7 +198,8 @@ TEST(ServiceLircClients, IrsendVersionAndListSucceed) {
 
 TEST(ServiceLircClients, ANewIrwSeesKeysAfterTheServiceRestarts) {
   NEED_LIRC_CLIENTS();
-  const std::string script = "expect \"ONE\" 30s\nremote OK\nexpect \"TWO\" 60s\nremote MENU\n" + kEndScript;
+  const std::string script =
+      "expect \"ONE\" 30s\nremote OK\nexpect \"TWO\" 60s\nremote MENU\n" + kEndScript;
   // The first service is stopped by the test; the second takes the same panel.
   LircRun r("ZB50", "7", script, {"sh", "-c", "\"$@\"; exec \"$@\"", "sh"});
   SimRun &run = r.run;
@@ -224,7 +233,8 @@ TEST(ServiceLircClients, SighupLeavesTheServiceUpAndIrwPrintsTheSighupBlock) {
   Client service(run.socket());
   kill(service.peer_pid(), SIGHUP);
   EXPECT_EQ(irw.out(3), "BEGIN\nSIGHUP\nEND\n");
-  EXPECT_EQ(service.ask("version").rfind("ok front_paneld ", 0), 0u) << "the service stopped on SIGHUP";
+  EXPECT_EQ(service.ask("version").rfind("ok front_paneld ", 0), 0u)
+      << "the service stopped on SIGHUP";
   show(run, "GO");
   EXPECT_EQ(irw.out(4), "BEGIN\nSIGHUP\nEND\n0000000000000017 00 KEY_OK REMOTE\n");
   EXPECT_EQ(show_end_text(run), 0) << run.err();

@@ -85,7 +85,8 @@ TEST(ServiceLoop, PipelinedTextsCoalesceAndOnlyWhatShowsIsWritten) {
   end_run(run);
   const std::vector<Event> log = parse_log(run.log());
   int texts = 0;
-  for (const Event &e : log) texts += e.kind == "cmd" && e.meaning.find("text \"T") != std::string::npos ? 1 : 0;
+  for (const Event &e : log)
+    texts += e.kind == "cmd" && e.meaning.find("text \"T") != std::string::npos ? 1 : 0;
   EXPECT_LT(texts, kTexts / 5) << "every text went to the panel";
   EXPECT_NE(find_cmd(log, "", "text \"T999\""), -1);
 }
@@ -94,9 +95,9 @@ TEST(ServiceLoop, PipelinedTextsCoalesceAndOnlyWhatShowsIsWritten) {
 // pid and start, then takes `seconds` before noting its end.
 std::string fake_shell(const TempDir &dir, int seconds) {
   mkdir(dir.file("bin").c_str(), 0755);
-  const std::string sh = dir.file("bin/sh", "#!/bin/sh\necho \"$$ $*\" >>" + dir.file("ran") +
-                                                "\nsleep " + std::to_string(seconds) + "\necho end >>" +
-                                                dir.file("ran") + "\n");
+  const std::string sh =
+      dir.file("bin/sh", "#!/bin/sh\necho \"$$ $*\" >>" + dir.file("ran") + "\nsleep " +
+                             std::to_string(seconds) + "\necho end >>" + dir.file("ran") + "\n");
   chmod(sh.c_str(), 0755);
   return dir.file("bin");
 }
@@ -120,7 +121,8 @@ TEST(ServiceLoop, TheStandbyScriptRunsBesideTheLoopAndIsStoppedAtItsLimit) {
   ASSERT_TRUE(run.ready()) << run.err();
   Client asker(run.socket()), other(run.socket());
   ASSERT_EQ(asker.ask("sleep"), "ok");
-  EXPECT_NE(other.ask("state").find("power=asleep"), std::string::npos) << "a client waited on the script";
+  EXPECT_NE(other.ask("state").find("power=asleep"), std::string::npos)
+      << "a client waited on the script";
   std::string err;
   for (int i = 0; i < 100 && err.find("stopped") == std::string::npos; ++i) {
     std::this_thread::sleep_for(50ms);
@@ -198,7 +200,8 @@ TEST(ServiceLoop, NoiseFromThePanelsSideIsFoldedNotLoggedLineByLine) {
   Bytes noise(60 * 1024);
   for (uint8_t &b : noise) b = static_cast<uint8_t>(random());
   for (size_t at = 0; at < noise.size(); at += 1024) {
-    peer.send(Bytes(noise.begin() + static_cast<long>(at), noise.begin() + static_cast<long>(at + 1024)));
+    peer.send(
+        Bytes(noise.begin() + static_cast<long>(at), noise.begin() + static_cast<long>(at + 1024)));
     std::this_thread::sleep_for(5ms);
   }
   EXPECT_EQ(c.ask("version").rfind("ok front_paneld", 0), 0u);
@@ -217,8 +220,9 @@ TEST(ServiceLoop, TwoServicesStartedAtOnceLeaveOneServing) {
   // --group widens the old gap between the stale check and listen (where the
   // system names groups at all: the emulated box has no /etc/group).
   const group *own = getgrgid(getgid());
-  const std::vector<std::string> extra =
-      own != nullptr ? std::vector<std::string>{"--group", own->gr_name} : std::vector<std::string>{};
+  const std::vector<std::string> extra = own != nullptr
+                                             ? std::vector<std::string>{"--group", own->gr_name}
+                                             : std::vector<std::string>{};
   for (int round = 0; round < 40; ++round) {
     Alone first(sock, extra), second(sock, extra);
     ASSERT_TRUE(wait_for_socket(sock, 20s)) << first.err() << second.err();
@@ -265,7 +269,8 @@ TEST(ServiceLoop, OneUserCannotTakeEveryPlace) {
   close(pipe_ends[1]);
   std::string answers;
   char chunk[512];
-  for (ssize_t n; (n = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) answers.append(chunk, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
+    answers.append(chunk, static_cast<size_t>(n));
   close(pipe_ends[0]);
   EXPECT_EQ(count_of(answers, "ok fro"), 6u) << answers;
   EXPECT_EQ(count_of(answers, "err bu"), 10u) << answers;

@@ -17,7 +17,9 @@ namespace {
 
 using namespace paneld;
 
-Refusal parse(const std::string &line, Request &r) { return parse_request(std::span<const char>(line), r); }
+Refusal parse(const std::string &line, Request &r) {
+  return parse_request(std::span<const char>(line), r);
+}
 
 struct Good {
   const char *line;
@@ -35,7 +37,8 @@ constexpr Good kGood[] = {
     {"text \"\" 0x10 keep", Verb::Text, 16, false, "", true},
     {"text keep", Verb::Text, 0, false, "keep", false},
     // The longest text the panel takes: 63 characters.
-    {"text \"012345678901234567890123456789012345678901234567890123456789012\"", Verb::Text, 0, false, "012345678901234567890123456789012345678901234567890123456789012", false},
+    {"text \"012345678901234567890123456789012345678901234567890123456789012\"", Verb::Text, 0,
+     false, "012345678901234567890123456789012345678901234567890123456789012", false},
     {"clear", Verb::Clear, -1, false, "", false},
     {"clear 3", Verb::Clear, 3, false, "", false},
     {"led 0x2A", Verb::Led, 42, false, "", false},
@@ -51,7 +54,8 @@ TEST(ServiceRequest, WellFormedLinesParseToTheirRequest) {
     Request r;
     ASSERT_EQ(parse(g.line, r), Refusal::Ok) << g.line;
     EXPECT_EQ(r.verb, g.verb) << g.line;
-    if (g.verb != Verb::Display && g.verb != Verb::Keys && g.verb != Verb::ClockSync && g.verb != Verb::PowerOff) {
+    if (g.verb != Verb::Display && g.verb != Verb::Keys && g.verb != Verb::ClockSync &&
+        g.verb != Verb::PowerOff) {
       EXPECT_EQ(r.number, g.number) << g.line;
     }
     EXPECT_EQ(r.on, g.on) << g.line;
@@ -104,7 +108,9 @@ std::string drain(Outbox &box) {
   return got;
 }
 
-void push(Outbox &box, const std::string &line) { box.push(std::span<const char>(line.data(), line.size())); }
+void push(Outbox &box, const std::string &line) {
+  box.push(std::span<const char>(line.data(), line.size()));
+}
 
 TEST(ServiceOutbox, OverflowDropsTheOldestLinesAndSaysSoOnce) {
   Outbox box;
@@ -165,8 +171,10 @@ TEST(ServiceOutbox, ALineCutByTheSocketFinishesBeforeTheMark) {
     size_t nl = got.find('\n', at);
     ASSERT_NE(nl, std::string::npos);
     const std::string line = got.substr(at, nl - at);
-    if (line == "err overflow") ++marks;
-    else ASSERT_EQ(line, std::string(30, line[0])) << "a line cut or mixed at byte " << at;
+    if (line == "err overflow")
+      ++marks;
+    else
+      ASSERT_EQ(line, std::string(30, line[0])) << "a line cut or mixed at byte " << at;
     at = nl + 1;
   }
   EXPECT_EQ(marks, 1u);
@@ -220,7 +228,7 @@ constexpr KeyCase kKeys[] = {
     {0x020A, 7, 1, 0, "key FNT_UP 26 press front\n"},
     {0xF10A, 7, 1, 0, "key CH_UP 26 release remote\n"},
     {0xF211, 7, 1, 0, "key FNT_MENU 68 release front\n"},
-    {0x0201, 7, 1, 0, "key NUM_1 1 press front\n"},  // no front name: the remote one
+    {0x0201, 7, 1, 0, "key NUM_1 1 press front\n"},   // no front name: the remote one
     {0x012B, 7, 1, 0, "key Home 50 press remote\n"},  // the table's trailing blank goes
     {0x012E, 7, 1, 0, "key USB_EJECT 92 press remote\n"},
     {0x0140, 7, 1, 0, "key UNKNOWN 64 press remote\n"},
@@ -239,7 +247,8 @@ constexpr KeyCase kKeys[] = {
 TEST(ServiceKeyLine, ResultsBecomeNamedLines) {
   for (const KeyCase &k : kKeys) {
     KeyEvent e;
-    const bool got = key_event_of(k.value, frontpanel_board_facts(k.model, k.kind), k.front_flag, e);
+    const bool got =
+        key_event_of(k.value, frontpanel_board_facts(k.model, k.kind), k.front_flag, e);
     ASSERT_EQ(got, k.line[0] != '\0') << std::hex << k.value;
     if (!got) continue;
     char line[64];

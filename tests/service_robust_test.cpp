@@ -60,7 +60,8 @@ TEST(ServiceRobust, MalformedRequestsGetErrAndTheConnectionStays) {
   ASSERT_TRUE(run.ready()) << run.err();
   Client c(run.socket());
   for (const BadLine &bad : kBadLines) EXPECT_EQ(c.ask(bad.line), bad.reply) << bad.line;
-  EXPECT_EQ(c.ask("text \"CRLF\"\r"), "ok") << "a carriage return before the newline is no part of the request";
+  EXPECT_EQ(c.ask("text \"CRLF\"\r"), "ok")
+      << "a carriage return before the newline is no part of the request";
   EXPECT_EQ(c.ask("version"), "ok front_paneld 1.0.0 kind=7 model=1");
   end_run(run);
 }
@@ -70,9 +71,12 @@ TEST(ServiceRobust, KeptTextsOnePerPriorityAtMostEightAndClearedByPriority) {
   ASSERT_TRUE(run.ready()) << run.err();
   {
     Client writer(run.socket());
-    for (int p = 0; p < 8; ++p) EXPECT_EQ(writer.ask("text \"K" + std::to_string(p) + "\" " + std::to_string(p) + " keep"), "ok");
+    for (int p = 0; p < 8; ++p)
+      EXPECT_EQ(writer.ask("text \"K" + std::to_string(p) + "\" " + std::to_string(p) + " keep"),
+                "ok");
     EXPECT_EQ(writer.ask("text \"K8\" 8 keep"), "err no-room");
-    EXPECT_EQ(writer.ask("text \"NEW7\" 7 keep"), "ok") << "a kept text of a priority in use replaces it";
+    EXPECT_EQ(writer.ask("text \"NEW7\" 7 keep"), "ok")
+        << "a kept text of a priority in use replaces it";
   }
   Client c(run.socket());
   EXPECT_EQ(c.ask("state").substr(0, 14), "ok text=\"NEW7\"") << "kept texts outlive their client";
@@ -144,7 +148,9 @@ TEST(ServiceRobust, SixtyFourClientsComeAndGoTheSeventeenthOnRefusedAndMemorySta
       std::vector<std::unique_ptr<Client>> many;
       for (int i = 0; i < 64; ++i) many.push_back(std::make_unique<Client>(run.socket()));
       for (int i = 0; i < 16; ++i)
-        ASSERT_EQ(many[i]->ask("text \"C" + std::to_string(i) + "\" " + std::to_string(i % 4) + "\nkeys on"), "ok")
+        ASSERT_EQ(many[i]->ask("text \"C" + std::to_string(i) + "\" " + std::to_string(i % 4) +
+                               "\nkeys on"),
+                  "ok")
             << "round " << r << " client " << i;
       for (int i = 0; i < 16; ++i) ASSERT_EQ(many[i]->line(), "ok");
       for (int i = 16; i < 64; ++i) {
@@ -161,7 +167,8 @@ TEST(ServiceRobust, SixtyFourClientsComeAndGoTheSeventeenthOnRefusedAndMemorySta
   Client c(run.socket());
   const std::string state = c.ask("state");
   EXPECT_NE(state.find("clients=1"), std::string::npos) << state;
-  EXPECT_NE(state.find("text=\"\""), std::string::npos) << "a departed client's text stayed: " << state;
+  EXPECT_NE(state.find("text=\"\""), std::string::npos)
+      << "a departed client's text stayed: " << state;
   if (!FRONT_CROSSCOMPILING) {  // under the emulator the pid is the emulator's
     EXPECT_EQ(vm_kib(service, "VmData"), data);
 #ifndef __SANITIZE_ADDRESS__
@@ -176,14 +183,16 @@ TEST(ServiceRobust, SixtyFourClientsComeAndGoTheSeventeenthOnRefusedAndMemorySta
 
 std::vector<std::string> lines_until_quiet(Client &c, std::chrono::milliseconds first) {
   std::vector<std::string> out;
-  for (std::string l = c.line(first); l != "<none>" && l != "<closed>"; l = c.line(1500ms)) out.push_back(l);
+  for (std::string l = c.line(first); l != "<none>" && l != "<closed>"; l = c.line(1500ms))
+    out.push_back(l);
   return out;
 }
 
 TEST(ServiceRobust, ASubscriberThatNeverReadsOverflowsAloneWhileOthersGetEveryKey) {
   // 200 keys at 25 a second: a press and a release, 20 ms apart.
   std::string script = "expect \"GO\" 30s\n";
-  for (int i = 0; i < 200; ++i) script += "remote press 0x0A\nwait 20ms\nremote release 0x0A\nwait 20ms\n";
+  for (int i = 0; i < 200; ++i)
+    script += "remote press 0x0A\nwait 20ms\nremote release 0x0A\nwait 20ms\n";
   SimRun run("ZB50", "7", script + kEndScript);
   ASSERT_TRUE(run.ready()) << run.err();
   Client one(run.socket()), two(run.socket()), sleeper(run.socket());
@@ -208,14 +217,18 @@ TEST(ServiceRobust, ASubscriberThatNeverReadsOverflowsAloneWhileOthersGetEveryKe
     ASSERT_TRUE(l == "key CH_UP 26 press remote" || l == "key CH_UP 26 release remote") << l;
   ASSERT_EQ(got_one.size(), 400u);
   for (size_t i = 0; i < got_one.size(); ++i)
-    EXPECT_EQ(got_one[i], i % 2 == 0 ? "key CH_UP 26 press remote" : "key CH_UP 26 release remote") << i;
+    EXPECT_EQ(got_one[i], i % 2 == 0 ? "key CH_UP 26 press remote" : "key CH_UP 26 release remote")
+        << i;
   // Now the sleeper reads: one overflow line, then the newest lines, whole.
   int overflows = 0, keys = 0;
   std::string last;
   for (const std::string &l : lines_until_quiet(sleeper, 2s)) {
-    if (l == "err overflow") ++overflows;
-    else if (l.rfind("key CH_UP 26 ", 0) == 0) ++keys, last = l;
-    else ASSERT_EQ(l.rfind("ok text=", 0), 0u) << "a line cut or mixed: " << l;
+    if (l == "err overflow")
+      ++overflows;
+    else if (l.rfind("key CH_UP 26 ", 0) == 0)
+      ++keys, last = l;
+    else
+      ASSERT_EQ(l.rfind("ok text=", 0), 0u) << "a line cut or mixed: " << l;
   }
   EXPECT_EQ(overflows, 1);
   EXPECT_GT(keys, 0);
@@ -232,7 +245,8 @@ TEST(ServiceRobust, SigtermMidTrafficStopsCleanlyAndRemovesTheSocket) {
   std::atomic<bool> stop{false};
   std::thread traffic([&] {
     Client c(run.socket());
-    for (int i = 0; !stop && c.connected(); ++i) c.send_raw("text \"T" + std::to_string(i % 100) + "\"\nstate\n");
+    for (int i = 0; !stop && c.connected(); ++i)
+      c.send_raw("text \"T" + std::to_string(i % 100) + "\"\nstate\n");
   });
   std::this_thread::sleep_for(300ms);
   kill(service, SIGTERM);
@@ -248,7 +262,8 @@ TEST(ServiceRobust, SigtermMidTrafficStopsCleanlyAndRemovesTheSocket) {
 TEST(ServiceRobust, StartedWithClosedStandardDescriptorsItsConsoleLinesStayOffTheLine) {
   // Kind 8's LED operation prints two console lines: they must not become
   // bytes on the panel's line, which would otherwise take descriptor 1.
-  SimRun run("8", "8", "expect \"9999\" 30s\nquit\n", {}, {"/bin/sh", "-c", "exec \"$@\" <&- >&-", "sh"});
+  SimRun run("8", "8", "expect \"9999\" 30s\nquit\n", {},
+             {"/bin/sh", "-c", "exec \"$@\" <&- >&-", "sh"});
   ASSERT_TRUE(run.ready()) << run.err();
   Client c(run.socket());
   EXPECT_EQ(c.ask("led 4"), "ok");
@@ -284,7 +299,8 @@ TEST(ServiceAlone, ALiveSocketIsRefusedAStaleOneReplaced) {
   EXPECT_EQ(second.wait(), 1);
   EXPECT_EQ(second.err(), "front_paneld: another service is serving " + sock + "\n");
   Client c(sock);
-  EXPECT_EQ(c.ask("version"), "ok front_paneld 1.0.0 kind=2 model=1") << "the second one broke the first";
+  EXPECT_EQ(c.ask("version"), "ok front_paneld 1.0.0 kind=2 model=1")
+      << "the second one broke the first";
   EXPECT_EQ(first.stop(), 0);
   EXPECT_FALSE(fs::exists(sock));
 }
@@ -292,7 +308,8 @@ TEST(ServiceAlone, ALiveSocketIsRefusedAStaleOneReplaced) {
 // A link to a dead socket would pass for a stale socket if it were followed.
 TEST(ServiceAlone, APlantedLinkOrFileAtTheSocketPathIsNeverFollowedOrRemoved) {
   TempDir dir;
-  const std::string target = dir.file("precious", "keep me\n"), link = dir.file("link"), file = dir.file("file", "x");
+  const std::string target = dir.file("precious", "keep me\n"), link = dir.file("link"),
+                    file = dir.file("file", "x");
   const std::string dead = dir.file("dead"), to_dead = dir.file("to-dead");
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
   ASSERT_TRUE(leave_stale_socket(dead));
@@ -310,14 +327,20 @@ TEST(ServiceAlone, APlantedLinkOrFileAtTheSocketPathIsNeverFollowedOrRemoved) {
 
 TEST(ServiceAlone, BadCommandLinesExitTwoWithTheUsage) {
   TempDir dir;
-  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-           {}, {"-m", "9"}, {"-m", "ZB31"}, {"-m", "ZB50", "-p", "IR_SONY"}, {"-m", "7", "extra"}, {"--bogus"}}) {
+  for (std::vector<std::string> args :
+       std::vector<std::vector<std::string>>{{},
+                                             {"-m", "9"},
+                                             {"-m", "ZB31"},
+                                             {"-m", "ZB50", "-p", "IR_SONY"},
+                                             {"-m", "7", "extra"},
+                                             {"--bogus"}}) {
     args.insert(args.begin(), FRONT_PANELD_BINARY);
     pid_t pid = spawn(on_target(args), dir.file("o"), dir.file("e"));
     EXPECT_EQ(wait_for(pid, 10s), 2) << args.size();
     EXPECT_NE(read_file(dir.file("e")).find("Usage: front_paneld"), std::string::npos);
   }
-  pid_t pid = spawn(on_target({FRONT_PANELD_BINARY, "--socket", "/x", "-m", "ZB50", "--group", "no_such_group_16"}),
+  pid_t pid = spawn(on_target({FRONT_PANELD_BINARY, "--socket", "/x", "-m", "ZB50", "--group",
+                               "no_such_group_16"}),
                     dir.file("o"), dir.file("e"));
   EXPECT_EQ(wait_for(pid, 10s), 1);
 }
@@ -331,8 +354,9 @@ struct Build {
 // lines in --help with it; LCDproc's port stays.
 TEST(ServiceAlone, TheHelpAndTheOptionsAreThoseOfTheFrontEndsBuilt) {
   TempDir dir;
-  for (const Build &b : {Build{FRONT_PANELD_BINARY, FRONT_PANELD_LIRCD != 0, FRONT_PANELD_UINPUT != 0},
-                         Build{FRONT_PANELD_LCDPROC_BINARY, false, false}}) {
+  for (const Build &b :
+       {Build{FRONT_PANELD_BINARY, FRONT_PANELD_LIRCD != 0, FRONT_PANELD_UINPUT != 0},
+        Build{FRONT_PANELD_LCDPROC_BINARY, false, false}}) {
     pid_t pid = spawn(on_target({b.binary, "--help"}), dir.file("o"), dir.file("e"));
     EXPECT_EQ(wait_for(pid, 10s), 0) << b.binary;
     const std::string help = read_file(dir.file("o"));
@@ -368,11 +392,13 @@ TEST(ServiceAlone, APanelLineThatHangsUpIsReportedAndClientsAreStillServed) {
   }
   EXPECT_EQ(led, "err panel-down");
   EXPECT_EQ(c.ask("text \"STILL\""), "ok") << "texts are kept for when the line is back";
-  EXPECT_NE(c.ask("state").find("text=\"UP\""), std::string::npos) << "state shows what the panel last got";
+  EXPECT_NE(c.ask("state").find("text=\"UP\""), std::string::npos)
+      << "state shows what the panel last got";
   EXPECT_EQ(a.stop(), 0);
-  EXPECT_NE(a.err().find("front_paneld: the panel's pty hung up; its name may be another terminal's now: "
-                         "not opened again\n"),
-            std::string::npos)
+  EXPECT_NE(
+      a.err().find("front_paneld: the panel's pty hung up; its name may be another terminal's now: "
+                   "not opened again\n"),
+      std::string::npos)
       << a.err();
 }
 

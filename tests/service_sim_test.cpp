@@ -30,7 +30,8 @@ std::string board_name(const testing::TestParamInfo<Board> &info) {
 }
 
 // The seven-segment display of kind 8 shows digits: the texts are digits.
-constexpr char kLow[] = "1111", kHigh[] = "2222", kLowAgain[] = "3333", kGo[] = "5555", kDone[] = "9999";
+constexpr char kLow[] = "1111", kHigh[] = "2222", kLowAgain[] = "3333", kGo[] = "5555",
+               kDone[] = "9999";
 
 // Panel side: wait for the test's go text (or, with no display, a while),
 // then play `keys`, then wait for the done text.
@@ -56,7 +57,8 @@ TEST_P(ServiceOnBoard, HigherPriorityShowsAndLowerComesBackWhenItLeaves) {
   EXPECT_NE(state.find(std::string("text=\"") + kHigh + "\""), std::string::npos) << state;
   high->hang_up();
   std::string back;
-  for (int i = 0; i < 100 && back.find(kLowAgain) == std::string::npos; ++i) back = low.ask("state");
+  for (int i = 0; i < 100 && back.find(kLowAgain) == std::string::npos; ++i)
+    back = low.ask("state");
   EXPECT_NE(back.find(std::string("text=\"") + kLowAgain + "\""), std::string::npos) << back;
   Client ender(run.socket());
   ender.ask(std::string("text \"") + kDone + "\" 255");
@@ -76,7 +78,8 @@ TEST_P(ServiceOnBoard, HigherPriorityShowsAndLowerComesBackWhenItLeaves) {
 
 TEST_P(ServiceOnBoard, EveryKeyReachesEverySubscriberInOrder) {
   const Board &b = GetParam();
-  SimRun run(b.sim_board, b.kind, script_for(b, "remote CH_UP\nremote OK\nremote 1\nremote VOL_UP\n"));
+  SimRun run(b.sim_board, b.kind,
+             script_for(b, "remote CH_UP\nremote OK\nremote 1\nremote VOL_UP\n"));
   ASSERT_TRUE(run.ready()) << run.err();
   Client one(run.socket()), two(run.socket()), bystander(run.socket());
   ASSERT_EQ(one.ask("keys on"), "ok");
@@ -92,7 +95,8 @@ TEST_P(ServiceOnBoard, EveryKeyReachesEverySubscriberInOrder) {
     EXPECT_EQ(one.line(), line);
     EXPECT_EQ(two.line(), line);
   }
-  EXPECT_EQ(bystander.ask("version").rfind("ok front_paneld ", 0), 0u) << "a key reached a client that asked for none";
+  EXPECT_EQ(bystander.ask("version").rfind("ok front_paneld ", 0), 0u)
+      << "a key reached a client that asked for none";
   ASSERT_EQ(driver.ask(std::string("text \"") + kDone + "\""), "ok");
   EXPECT_EQ(run.finish(), 0) << run.err();
   EXPECT_EQ(one.line(100ms), "<closed>");
@@ -173,11 +177,12 @@ TEST(ServiceWire, StateTellsWhatThePanelWasLastSent) {
   SimRun run("ZB50", "7", std::string("expect \"") + kDone + "\" 30s\nquit\n");
   ASSERT_TRUE(run.ready()) << run.err();
   Client c(run.socket());
-  for (const char *r : {"text \"SAY \\\"HI\\\"\" 3", "led 6", "icon red on", "icon network on", "brightness 2",
-                        "display off"})
+  for (const char *r : {"text \"SAY \\\"HI\\\"\" 3", "led 6", "icon red on", "icon network on",
+                        "brightness 2", "display off"})
     ASSERT_EQ(c.ask(r), "ok") << r;
-  EXPECT_EQ(c.ask("state"),
-            "ok text=\"SAY \\\"HI\\\"\" led=6 icons=network,red brightness=2 display=off power=awake clients=1");
+  EXPECT_EQ(
+      c.ask("state"),
+      "ok text=\"SAY \\\"HI\\\"\" led=6 icons=network,red brightness=2 display=off power=awake clients=1");
   EXPECT_EQ(c.ask("version"), "ok front_paneld 1.0.0 kind=7 model=1");
   c.ask(std::string("text \"") + kDone + "\" 9");
   EXPECT_EQ(run.finish(), 0) << run.err();
@@ -185,11 +190,14 @@ TEST(ServiceWire, StateTellsWhatThePanelWasLastSent) {
 
 // front_ctl: a kept text, its exit statuses, and the key stream.
 TEST(ServiceCtl, TextStaysAfterFrontCtlLeavesAndStatusesTellTheOutcome) {
-  SimRun run("ZB50", "7", std::string("expect \"UPD 45%\" 30s\nremote CH_UP\nexpect \"") + kDone + "\" 30s\nquit\n");
+  SimRun run(
+      "ZB50", "7",
+      std::string("expect \"UPD 45%\" 30s\nremote CH_UP\nexpect \"") + kDone + "\" 30s\nquit\n");
   ASSERT_TRUE(run.ready()) << run.err();
   setenv("FRONT_PANEL_SOCKET", run.socket().c_str(), 1);
   TempDir out;
-  auto ctl = [&](std::vector<std::string> args, std::string *stdout_text = nullptr, std::string *stderr_text = nullptr) {
+  auto ctl = [&](std::vector<std::string> args, std::string *stdout_text = nullptr,
+                 std::string *stderr_text = nullptr) {
     args.insert(args.begin(), FRONT_CTL_BINARY);
     pid_t pid = spawn(on_target(args), out.file("o"), out.file("e"));
     int s = wait_for(pid, 20s);
@@ -198,13 +206,15 @@ TEST(ServiceCtl, TextStaysAfterFrontCtlLeavesAndStatusesTellTheOutcome) {
     return s;
   };
   std::string text, err;
-  pid_t keys = spawn(on_target({FRONT_CTL_BINARY, "keys"}), out.file("keys.out"), out.file("keys.err"));
+  pid_t keys =
+      spawn(on_target({FRONT_CTL_BINARY, "keys"}), out.file("keys.out"), out.file("keys.err"));
   Client watcher(run.socket());
   for (int i = 0; i < 200 && watcher.ask("state").find("clients=2") == std::string::npos; ++i)
     std::this_thread::sleep_for(10ms);
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(ctl({"text", "UPD 45%"}), 0);
-  EXPECT_NE(watcher.ask("state").find("text=\"UPD 45%\""), std::string::npos) << "the text left with front_ctl";
+  EXPECT_NE(watcher.ask("state").find("text=\"UPD 45%\""), std::string::npos)
+      << "the text left with front_ctl";
   EXPECT_EQ(ctl({"state"}, &text), 0);
   EXPECT_EQ(text.rfind("text=\"UPD 45%\" led=-1", 0), 0u) << text;
   EXPECT_EQ(ctl({"bogus"}, &text, &err), 1);
@@ -214,7 +224,8 @@ TEST(ServiceCtl, TextStaysAfterFrontCtlLeavesAndStatusesTellTheOutcome) {
   EXPECT_EQ(ctl({}, &text, &err), 2);
   EXPECT_EQ(ctl({"--socket"}, &text, &err), 2);
   EXPECT_EQ(ctl({"--socket", run.dir().file("nobody"), "state"}, &text, &err), 1);
-  for (int i = 0; i < 500 && read_file(out.file("keys.out")).empty(); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 500 && read_file(out.file("keys.out")).empty(); ++i)
+    std::this_thread::sleep_for(10ms);
   EXPECT_EQ(read_file(out.file("keys.out")).substr(0, 26), "key CH_UP 26 press remote\n");
   EXPECT_EQ(ctl({"clear"}), 0);
   EXPECT_NE(watcher.ask("state").find("text=\"\""), std::string::npos);

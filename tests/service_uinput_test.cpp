@@ -27,8 +27,9 @@ TEST(ServiceUinput, NoDeviceIsSaidOnceAndKeysGoOnAlongTheOtherPaths) {
   for (std::string line = lirc.line(); line != "END"; line = lirc.line()) ASSERT_NE(line, "<none>");
   Client driver(run.socket());
   ASSERT_EQ(driver.ask("text \"GO\""), "ok");
-  for (const char *key : {"OK 23 press remote", "OK 23 release remote", "FNT_MENU 68 press front",
-                          "FNT_MENU 68 release front", "OK 23 press remote", "OK 23 release remote"})
+  for (const char *key :
+       {"OK 23 press remote", "OK 23 release remote", "FNT_MENU 68 press front",
+        "FNT_MENU 68 release front", "OK 23 press remote", "OK 23 release remote"})
     EXPECT_EQ(keys.line(), std::string("key ") + key);
   EXPECT_EQ(lirc.line(), "0000000000000017 00 KEY_OK REMOTE");
   EXPECT_EQ(lirc.line(), "0000000000000044 00 KEY_MENU FRONT");

@@ -148,7 +148,8 @@ TEST_P(BadHexCapture, NamesTheLineAndDecodesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Captures, BadHexCapture,
-    testing::Values(BadHex{"letter", "28 03 2B\n# a comment\n20 04 8G A5\n", "line 3: \"8G\" is no hex byte"},
+    testing::Values(BadHex{"letter", "28 03 2B\n# a comment\n20 04 8G A5\n",
+                           "line 3: \"8G\" is no hex byte"},
                     BadHex{"odd_word", "28032B3\n", "line 1: \"28032B3\" is no hex byte"},
                     BadHex{"bare_prefix", "28 03\n0x\n", "line 2: \"0x\" is no hex byte"},
                     BadHex{"word", "28 03 2B end\n", "line 1: \"end\" is no hex byte"}),
@@ -156,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SimEdges, GoodHexTextStillDecodes) {
   Folder folder;
-  const std::string capture = folder.file("capture.txt", "# the device query\n28 03 2B  # kind 7\n");
+  const std::string capture =
+      folder.file("capture.txt", "# the device query\n28 03 2B  # kind 7\n");
   const Ran r = front_sim({"--decode", capture, "-b", "ZB50"}, folder);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("000000  ok            28 03 2B"), std::string::npos) << r.out;
@@ -264,8 +266,9 @@ TEST_P(SimOnAPc, TheCommandGetsStandInsUnlessForReal) {
   Folder folder;
   NoMarkerDir unset;
   std::vector<std::string> args = c.options;
-  for (const char *a : {"-b", "8", "--view", "lines", "--", "sh", "-c",
-                        "echo \"sh=$(command -v sh) touch=$(command -v touch) markers=${FRONT_MARKER_DIR-unset}\""})
+  for (const char *a :
+       {"-b", "8", "--view", "lines", "--", "sh", "-c",
+        "echo \"sh=$(command -v sh) touch=$(command -v touch) markers=${FRONT_MARKER_DIR-unset}\""})
     args.emplace_back(a);
   const Ran r = front_sim(args, folder);
   ASSERT_EQ(r.status, 0) << r.err;
@@ -300,12 +303,14 @@ TEST(SimEdges, ThePowerKeyOnKind7OnlyAnnouncesTheStandbyScript) {
   NoMarkerDir unset;
   const std::string script =
       folder.file("keys.script", "expect \"-VFD TEST-\" 15s\nremote POWER\nwait 1s\nquit\n");
-  const Ran r = front_sim({"-b", "ZB50", "-s", script, "--view", "lines", "--", FRONT_TEST_BINARY, "-p",
-                           "IR_NEC", "-m", "ZB50"},
+  const Ran r = front_sim({"-b", "ZB50", "-s", script, "--view", "lines", "--", FRONT_TEST_BINARY,
+                           "-p", "IR_NEC", "-m", "ZB50"},
                           folder);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("front_sim: the box would run: sh /DISK2/etc/standby.sh\n"), std::string::npos)
+  EXPECT_NE(r.err.find("front_sim: the box would run: sh /DISK2/etc/standby.sh\n"),
+            std::string::npos)
       << r.err;
-  EXPECT_EQ(r.err.find("/DISK2/etc/standby.sh: "), std::string::npos) << "a real sh ran it:\n" << r.err;
+  EXPECT_EQ(r.err.find("/DISK2/etc/standby.sh: "), std::string::npos) << "a real sh ran it:\n"
+                                                                      << r.err;
   EXPECT_NE(r.out.find("note    - | stand-ins for sh, touch"), std::string::npos) << r.out;
 }

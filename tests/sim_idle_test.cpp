@@ -82,7 +82,8 @@ TEST(SimIdle, WithNoCommandTheFirstLineIsTheDevicesPath) {
   const std::string text = read_file(out);
   const std::string first = text.substr(0, text.find('\n'));
   EXPECT_EQ(first.rfind("/dev/pts/", 0), 0u) << text;
-  EXPECT_NE(text.find(", pty " + first + "\n"), std::string::npos) << "the start line names another path: " << text;
+  EXPECT_NE(text.find(", pty " + first + "\n"), std::string::npos)
+      << "the start line names another path: " << text;
 }
 
 struct Quiet {
@@ -101,7 +102,8 @@ TEST_P(QuietSim, UsesNextToNoProcessorTime) {
   TempDir dir;
   const std::string log = dir.file("log");
   const std::string script = dir.file("run.script", GetParam().script);
-  Idle sim({"-b", "ZB50", "--view", "lines", "-l", log, "-s", script, "--grace", "100"}, dir.file("out"));
+  Idle sim({"-b", "ZB50", "--view", "lines", "-l", log, "-s", script, "--grace", "100"},
+           dir.file("out"));
   ASSERT_TRUE(wait_for_text(log, GetParam().reached)) << read_file(log);
   std::this_thread::sleep_for(300ms);  // past the grace a command would get
   const long before = sim.cpu_ticks();
@@ -110,10 +112,10 @@ TEST_P(QuietSim, UsesNextToNoProcessorTime) {
   EXPECT_LE(used_ms, 50) << "processor time used over a second";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, QuietSim,
-    testing::Values(Quiet{"after_the_script", "remote 5\n", "end of "},
-                    Quiet{"during_an_expect", "expect \"NEVER\" 60s\n", "expect \"NEVER\" within"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scripts, QuietSim,
+                         testing::Values(Quiet{"after_the_script", "remote 5\n", "end of "},
+                                         Quiet{"during_an_expect", "expect \"NEVER\" 60s\n",
+                                               "expect \"NEVER\" within"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

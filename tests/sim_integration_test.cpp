@@ -99,7 +99,7 @@ struct RunResult {
 
 // Runs a program with its output in files; never waits longer than `limit`.
 RunResult run(const std::vector<std::string> &argv, const TempDir &dir,
-        std::chrono::seconds limit = std::chrono::seconds(60)) {
+              std::chrono::seconds limit = std::chrono::seconds(60)) {
   std::string out_path = dir.file("run.out"), err_path = dir.file("run.err");
   pid_t pid = fork();
   if (pid == 0) {
@@ -127,13 +127,15 @@ RunResult run(const std::vector<std::string> &argv, const TempDir &dir,
   return r;
 }
 
-std::vector<std::string> sim_under(const std::string &board, const std::string &script, const std::string &log,
-                                   std::vector<std::string> extra, const std::string &front_model) {
-  std::vector<std::string> argv{FRONT_SIM_BINARY, "-b", board, "--view", "lines", "-l", log, "-s", script,
-                                "--grace", "200"};
+std::vector<std::string> sim_under(const std::string &board, const std::string &script,
+                                   const std::string &log, std::vector<std::string> extra,
+                                   const std::string &front_model) {
+  std::vector<std::string> argv{
+      FRONT_SIM_BINARY, "-b", board, "--view", "lines", "-l", log, "-s", script, "--grace", "200"};
   argv.insert(argv.end(), extra.begin(), extra.end());
   argv.emplace_back("--");
-  for (const auto &a : on_target({FRONT_TEST_BINARY, "-p", "IR_NEC", "-m", front_model})) argv.push_back(a);
+  for (const auto &a : on_target({FRONT_TEST_BINARY, "-p", "IR_NEC", "-m", front_model}))
+    argv.push_back(a);
   return argv;
 }
 
@@ -155,7 +157,8 @@ TEST(SimIntegration, Zb50StartUpSelfTestKeysSleepAndWake) {
                                 "mode sleep\n"
                                 "wait 600ms\n");
   std::string log_path = dir.file("zb50.log"), capture = dir.file("zb50.cap");
-  RunResult r = run(sim_under("ZB50", script, log_path, {"--devices", "5", "--capture", capture}, "ZB50"), dir);
+  RunResult r = run(
+      sim_under("ZB50", script, log_path, {"--devices", "5", "--capture", capture}, "ZB50"), dir);
   auto log = parse_log(read_file(log_path));
   ASSERT_EQ(r.status, 0) << r.err;
 
@@ -203,17 +206,20 @@ TEST(SimIntegration, Zb50StartUpSelfTestKeysSleepAndWake) {
 
   EXPECT_NE(r.out.find("[ZB50] INITIALIZED END\n"), std::string::npos);
   EXPECT_NE(r.out.find("HDD Detected\nSCART Detected\n"), std::string::npos);
-  EXPECT_NE(r.out.find("GOT KEY: 0x0A CH_UP Pressed\nGOT KEY: 0x0A CH_UP Released\n"), std::string::npos);
+  EXPECT_NE(r.out.find("GOT KEY: 0x0A CH_UP Pressed\nGOT KEY: 0x0A CH_UP Released\n"),
+            std::string::npos);
   EXPECT_NE(r.out.find("Sleep Mode\nGOT KEY: 0x38 POWER OFF Pressed\n"), std::string::npos);
-  EXPECT_EQ(fake.log(), "sh /DISK2/etc/standby.sh\nsh /DISK2/etc/wakeup.sh\nsh /DISK2/etc/standby.sh\n");
+  EXPECT_EQ(fake.log(),
+            "sh /DISK2/etc/standby.sh\nsh /DISK2/etc/wakeup.sh\nsh /DISK2/etc/standby.sh\n");
   EXPECT_EQ(markers.files(), "HAVE_HDD\nHAVE_SCART\n");
 
   // The capture of the whole run decodes without a bad byte.
   RunResult d = run({FRONT_SIM_BINARY, "--decode", capture, "-b", "ZB50"}, dir);
   EXPECT_EQ(d.status, 0) << d.out;
   EXPECT_NE(d.out.find(" 0 bad\n"), std::string::npos) << d.out;
-  EXPECT_NE(d.out.find("ok            24 0E 2D 56 46 44 20 54 45 53 54 2D 20 EC  | text \"-VFD TEST-\""),
-            std::string::npos);
+  EXPECT_NE(
+      d.out.find("ok            24 0E 2D 56 46 44 20 54 45 53 54 2D 20 EC  | text \"-VFD TEST-\""),
+      std::string::npos);
   EXPECT_EQ(d.out.find("junk"), std::string::npos);
 }
 
@@ -238,7 +244,8 @@ TEST(SimIntegration, Zb70StartUpSelfTestAndPowerKey) {
   i = find(log, "cmd", "AA 20 62 02 00 40", "network icon off", i);
   i = find(log, "cmd", "AA 20 62 01 00 43", "action icon 0", i);
   // Kind 2 has no self-test frames: eight seconds later the banner, centred.
-  int banner = find(log, "cmd", "AA 20 7B 1D 46 36 34 10 44 35 43 44 1D 10 69", "text \"-VFD TEST-\"", i);
+  int banner =
+      find(log, "cmd", "AA 20 7B 1D 46 36 34 10 44 35 43 44 1D 10 69", "text \"-VFD TEST-\"", i);
   ASSERT_GE(banner, 0);
   EXPECT_EQ(find(log, "cmd", "", "", i + 1), banner);
   EXPECT_GE(log[static_cast<size_t>(banner)].seconds - log[static_cast<size_t>(i)].seconds, 7.9);
@@ -274,7 +281,6 @@ TEST(SimIntegration, Zb50PressAndReleaseInOneWriteAreBothEchoed) {
   int i = find(log, "cmd", "", "text \"0x0A CH_UP\"");
   EXPECT_GE(find(log, "cmd", "", "text \"0x0A CH_UP\"", i + 1), 0);
 }
-
 
 
 TEST(SimIntegration, Zb52InfraredPowerKeySleepsAndWakes) {
@@ -343,8 +349,9 @@ TEST(SimIntegration, Kind8EepromWriteReadsBack) {
   auto log = parse_log(read_file(log_path));
   char key[8];
   std::snprintf(key, sizeof key, "0x%02X", FRONT_EEPROM_WRITE_KEY);
-  int i = find(log, "cmd", "", std::string("EEPROM write 0A 1B 2C 3D 4E 5F (key ") + key +
-                                   ") -> EEPROM now holds 0A 1B 2C 3D 4E 5F");
+  int i = find(log, "cmd", "",
+               std::string("EEPROM write 0A 1B 2C 3D 4E 5F (key ") + key +
+                   ") -> EEPROM now holds 0A 1B 2C 3D 4E 5F");
   i = find(log, "cmd", "AA 20 82 02 01 A1", "EEPROM read request", i);
   i = find(log, "reply", "", "EEPROM read reply 0A 1B 2C 3D 4E 5F", i);
   EXPECT_GE(i, 0);
@@ -358,7 +365,8 @@ class PtyPair {
     // Close-on-exec: a front_sim that kept the master open would never see
     // the hang-up.
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) slave_path_ = ptsname(master_);
+    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
+      slave_path_ = ptsname(master_);
   }
   ~PtyPair() { hang_up(); }
   int master() const { return master_; }
@@ -396,17 +404,19 @@ TEST(SimIntegration, ServesAnExistingDeviceUntilItHangsUp) {
   if (pid == 0) {
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
-    exec_target({FRONT_SIM_BINARY, "-b", "ZB50", "--device", pty.slave_path(), "--view", "lines", "-l", log_path,
-                 "-s", script});
+    exec_target({FRONT_SIM_BINARY, "-b", "ZB50", "--device", pty.slave_path(), "--view", "lines",
+                 "-l", log_path, "-s", script});
   }
   // The key press and its release reach the far end as kind-7 frames.
   EXPECT_EQ(pty.read_bytes(10), std::string("\x11\x05\x01\x0A\x21\x11\x05\x11\x0A\x31", 10));
   // Two frames, the second once the first was taken: an idle line between
   // them is no hang-up.
-  const unsigned char text[] = {0x24, 0x0E, 0x2D, 0x56, 0x46, 0x44, 0x20, 0x54, 0x45, 0x53, 0x54, 0x2D, 0x20, 0xEC};
+  const unsigned char text[] = {0x24, 0x0E, 0x2D, 0x56, 0x46, 0x44, 0x20,
+                                0x54, 0x45, 0x53, 0x54, 0x2D, 0x20, 0xEC};
   const unsigned char led[] = {0x25, 0x04, 0x07, 0x30};
   auto logged = [&](const std::string &what) {
-    for (int tries = 0; tries < 100 && read_file(log_path).find(what) == std::string::npos; ++tries) usleep(50000);
+    for (int tries = 0; tries < 100 && read_file(log_path).find(what) == std::string::npos; ++tries)
+      usleep(50000);
   };
   ASSERT_EQ(write(pty.master(), text, sizeof text), static_cast<ssize_t>(sizeof text));
   logged("-VFD TEST-");
@@ -427,7 +437,8 @@ TEST(SimIntegration, ServesAnExistingDeviceUntilItHangsUp) {
   auto log = parse_log(read_file(log_path));
   int i = find(log, "start", "", "ZB50");
   ASSERT_GE(i, 0);
-  EXPECT_NE(log[static_cast<size_t>(i)].meaning.find("device " + pty.slave_path()), std::string::npos);
+  EXPECT_NE(log[static_cast<size_t>(i)].meaning.find("device " + pty.slave_path()),
+            std::string::npos);
   i = find(log, "cmd", "24 0E 2D 56 46 44 20 54 45 53 54 2D 20 EC", "text \"-VFD TEST-\"", i);
   i = find(log, "cmd", "25 04 07 30", "LED code 7", i);
   i = find(log, "note", "", "the line hung up", i);

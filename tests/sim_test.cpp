@@ -50,28 +50,35 @@ INSTANTIATE_TEST_SUITE_P(
     Dialects, Scanning,
     ::testing::Values(
         // Kind 7 commands: every length summed; an unknown byte is junk.
-        ScanCase{7, Direction::ToPanel, "20 04 80 A4 99 28 03 2B 24 0E 20 20 20 20 20 20 20 20 20 20 20 92",
-                 "ok:20 04 80 A4;junk:99;ok:28 03 2B;ok:24 0E 20 20 20 20 20 20 20 20 20 20 20 92;"},
+        ScanCase{
+            7, Direction::ToPanel,
+            "20 04 80 A4 99 28 03 2B 24 0E 20 20 20 20 20 20 20 20 20 20 20 92",
+            "ok:20 04 80 A4;junk:99;ok:28 03 2B;ok:24 0E 20 20 20 20 20 20 20 20 20 20 20 92;"},
         // A bad sum is reported whole when no good frame hides inside it.
-        ScanCase{7, Direction::ToPanel, "25 04 04 2E 25 04 04 2D", "BAD CHECKSUM:25 04 04 2E;ok:25 04 04 2D;"},
+        ScanCase{7, Direction::ToPanel, "25 04 04 2E 25 04 04 2D",
+                 "BAD CHECKSUM:25 04 04 2E;ok:25 04 04 2D;"},
         // A head whose length byte does not fit its command starts no frame.
         ScanCase{7, Direction::ToPanel, "25 05 20 04 80 A4", "junk:25 05;ok:20 04 80 A4;"},
         // A false head swallows no real frame: the real one inside it wins.
         ScanCase{7, Direction::ToPanel, "22 05 28 03 2B", "junk:22 05;ok:28 03 2B;"},
         // Kinds 3, 4: only lengths 4, 7, 8, 9 carry a sum; 28 03 goes out with 0.
-        ScanCase{3, Direction::ToPanel, "28 03 00 10 04 80 94 28 03 2B", "ok:28 03 00;ok:10 04 80 94;BAD CHECKSUM:28 03 2B;"},
+        ScanCase{3, Direction::ToPanel, "28 03 00 10 04 80 94 28 03 2B",
+                 "ok:28 03 00;ok:10 04 80 94;BAD CHECKSUM:28 03 2B;"},
         // The text (7 bytes) and the clock (9) are summed.
         ScanCase{3, Direction::ToPanel, "04 07 20 20 20 20 8B 01 09 7C 02 05 0E 07 09 AB",
                  "ok:04 07 20 20 20 20 8B;ok:01 09 7C 02 05 0E 07 09 AB;"},
-        ScanCase{7, Direction::FromPanel, "11 05 01 0A 21 10 04 FA 0E 12 04 A4 BA 13 07 4B 4F 4C 4D 4D",
+        ScanCase{7, Direction::FromPanel,
+                 "11 05 01 0A 21 10 04 FA 0E 12 04 A4 BA 13 07 4B 4F 4C 4D 4D",
                  "ok:11 05 01 0A 21;ok:10 04 FA 0E;ok:12 04 A4 BA;ok:13 07 4B 4F 4C 4D 4D;"},
         // Kinds 3, 4 key frames of length 6 want a check byte of 0.
         ScanCase{3, Direction::FromPanel, "12 06 01 05 00 00 12 06 01 05 00 1E",
                  "ok:12 06 01 05 00 00;BAD CHECKSUM:12 06 01 05 00 1E;"},
         ScanCase{8, Direction::ToPanel, "AA 20 11 80 B1 AA 20 42 00 04 66 AA DF 11 80 4E",
                  "ok:AA 20 11 80 B1;ok:AA 20 42 00 04 66;junk:AA DF 11 80 4E;"},
-        ScanCase{8, Direction::FromPanel, "06 15 6E AA DF E2 01 05 39 77 AA DF 87 00 11 22 33 44 55 66 2F AA DF E2",
-                 "filler:06 15 6E;ok:AA DF E2 01 05 39;junk:77;ok:AA DF 87 00 11 22 33 44 55 66 2F;truncated:AA DF E2;"}));
+        ScanCase{
+            8, Direction::FromPanel,
+            "06 15 6E AA DF E2 01 05 39 77 AA DF 87 00 11 22 33 44 55 66 2F AA DF E2",
+            "filler:06 15 6E;ok:AA DF E2 01 05 39;junk:77;ok:AA DF 87 00 11 22 33 44 55 66 2F;truncated:AA DF E2;"}));
 
 TEST(Scanning, IncompleteFrameWaitsForItsRest) {
   sim::FrameScanner scanner(Board{7, 1}, Direction::ToPanel);
@@ -83,7 +90,8 @@ TEST(Scanning, IncompleteFrameWaitsForItsRest) {
   auto frames = scanner.take();
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].verdict, Verdict::Ok);
-  EXPECT_EQ(sim::describe_command(sim::parse_command(Board{7, 1}, frames[0].bytes)), "text \"-VFD TEST-\"");
+  EXPECT_EQ(sim::describe_command(sim::parse_command(Board{7, 1}, frames[0].bytes)),
+            "text \"-VFD TEST-\"");
 }
 
 // ---- What the commands mean and do ----
@@ -110,10 +118,12 @@ TEST_P(Texts, DecodedBackToCharacters) {
 INSTANTIATE_TEST_SUITE_P(
     FourEncodings, Texts,
     ::testing::Values(
-        TextCase{7, "24 0E 2D 56 46 44 20 54 45 53 54 2D 20 EC", "text \"-VFD TEST-\"", "-VFD TEST- "},
+        TextCase{7, "24 0E 2D 56 46 44 20 54 45 53 54 2D 20 EC", "text \"-VFD TEST-\"",
+                 "-VFD TEST- "},
         TextCase{7, "04 07 50 20 34 32 E1", "channel \"P 42\"", "P 42       "},
         TextCase{3, "04 07 2D 56 46 44 18", "text \"-VFD\"", "-VFD"},
-        TextCase{2, "AA 20 7B 1D 46 36 34 10 44 35 43 44 1D 10 69", "text \"-VFD TEST-\"", "-VFD TEST- "},
+        TextCase{2, "AA 20 7B 1D 46 36 34 10 44 35 43 44 1D 10 69", "text \"-VFD TEST-\"",
+                 "-VFD TEST- "},
         TextCase{1, "AA 20 7B 10 10 10 10 51 10 52 10 10 10 10 00", "text \"a b\"", "    a b    "},
         TextCase{8, "AA 20 25 C0 CF A4 B0 99 00", "segments \"01234\" (C0 CF A4 B0 99)", "01234"},
         TextCase{8, "AA 20 25 CF A4 BF B0 FF 00", "segments \"12-3 \" (CF A4 BF B0 FF)", "12-3 "}));
@@ -121,9 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Controller, KeepsThePanelState) {
   Board board{7, 1};
   sim::Controller c(board, {});
-  for (const char *frame : {"22 05 03 01 2B", "25 04 07 30", "22 05 05 03 2F", "22 05 04 00 2B", "2B 04 02 31",
-                            "26 04 02 2C", "22 05 02 10 39", "14 04 05 1D", "21 09 18 03 05 0E 07 09 68",
-                            "2A 09 01 11 22 33 44 55 33", "24 12 30 31 32 33 34 35 36 37 38 39 30 31 32 33 34 3D"})
+  for (const char *frame :
+       {"22 05 03 01 2B", "25 04 07 30", "22 05 05 03 2F", "22 05 04 00 2B", "2B 04 02 31",
+        "26 04 02 2C", "22 05 02 10 39", "14 04 05 1D", "21 09 18 03 05 0E 07 09 68",
+        "2A 09 01 11 22 33 44 55 33", "24 12 30 31 32 33 34 35 36 37 38 39 30 31 32 33 34 3D"})
     c.apply(sim::parse_command(board, hx(frame)));
   const sim::PanelState &s = c.state();
   EXPECT_TRUE(s.all_segments);
@@ -185,11 +196,12 @@ TEST_P(Kind7Replies, WaitedCommandsAreAnswered) {
 
 INSTANTIATE_TEST_SUITE_P(
     StartUpAndRequests, Kind7Replies,
-    ::testing::Values(ReplyCase{"20 04 80 A4", "10 04 FA 0E"}, ReplyCase{"20 04 82 A6", "10 04 FA 0E"},
-                      ReplyCase{"28 03 2B", "14 04 05 1D"}, ReplyCase{"22 05 07 00 2E", "10 04 FA 0E"},
-                      ReplyCase{"25 04 02 2B", "10 04 FA 0E"}, ReplyCase{"27 03 2A", "13 07 4B 4F 4C 4D 4D"},
-                      ReplyCase{"20 04 85 A9", "12 04 A3 B9"}, ReplyCase{"20 04 81 A5", ""},
-                      ReplyCase{"24 0E 20 20 20 20 20 20 20 20 20 20 20 92", ""}, ReplyCase{"25 04 04 2D", ""}));
+    ::testing::Values(
+        ReplyCase{"20 04 80 A4", "10 04 FA 0E"}, ReplyCase{"20 04 82 A6", "10 04 FA 0E"},
+        ReplyCase{"28 03 2B", "14 04 05 1D"}, ReplyCase{"22 05 07 00 2E", "10 04 FA 0E"},
+        ReplyCase{"25 04 02 2B", "10 04 FA 0E"}, ReplyCase{"27 03 2A", "13 07 4B 4F 4C 4D 4D"},
+        ReplyCase{"20 04 85 A9", "12 04 A3 B9"}, ReplyCase{"20 04 81 A5", ""},
+        ReplyCase{"24 0E 20 20 20 20 20 20 20 20 20 20 20 92", ""}, ReplyCase{"25 04 04 2D", ""}));
 
 TEST(Controller, PowerStatusFollowsSleepAndCanBeAnAcknowledgement) {
   Board board{7, 1};
@@ -198,12 +210,14 @@ TEST(Controller, PowerStatusFollowsSleepAndCanBeAnAcknowledgement) {
   sim::Controller c(board, settings);
   c.apply(sim::parse_command(board, hx("20 04 81 A5")));
   EXPECT_EQ(c.state().power, sim::Power::Asleep);
-  EXPECT_EQ(hs(c.apply(sim::parse_command(board, hx("20 04 85 A9"))).replies.at(0).bytes), "12 04 A4 BA");
+  EXPECT_EQ(hs(c.apply(sim::parse_command(board, hx("20 04 85 A9"))).replies.at(0).bytes),
+            "12 04 A4 BA");
   EXPECT_EQ(hs(c.identity_reply()), "13 05 21 07 40");
 
   settings.status_as_ack = true;
   sim::Controller acking(board, settings);
-  EXPECT_EQ(hs(acking.apply(sim::parse_command(board, hx("20 04 85 A9"))).replies.at(0).bytes), "10 04 A3 B7");
+  EXPECT_EQ(hs(acking.apply(sim::parse_command(board, hx("20 04 85 A9"))).replies.at(0).bytes),
+            "10 04 A3 B7");
 }
 
 TEST(Controller, Kind8EepromReadsBackWhatTheWriteStored) {
@@ -317,10 +331,10 @@ TEST(Script, ParsesEveryCommand) {
   ASSERT_TRUE(script.has_value()) << error;
   std::vector<std::string> steps;
   for (const auto &s : script->steps) steps.push_back(sim::describe_step(s));
-  EXPECT_EQ(steps, (std::vector<std::string>{"expect \"-VFD TEST-\" within 12000 ms", "wait 1500 ms",
-                                             "remote CH_UP (hold 100 ms)", "front OK (hold 250 ms)",
-                                             "remote press 0x2A", "remote release 0x2A", "mode sleep",
-                                             "raw 11 05 01 0A 21", "quit"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{
+                       "expect \"-VFD TEST-\" within 12000 ms", "wait 1500 ms",
+                       "remote CH_UP (hold 100 ms)", "front OK (hold 250 ms)", "remote press 0x2A",
+                       "remote release 0x2A", "mode sleep", "raw 11 05 01 0A 21", "quit"}));
   EXPECT_EQ(script->steps[1].line, 3);
 }
 
@@ -343,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
     BadLines, ScriptErrors,
     ::testing::Values(
         ScriptError{7, "wait 1s\n\njump 3\n", "s.script:3: unknown command \"jump\""},
-        ScriptError{7, "remote FLY\n", "s.script:1: no key \"FLY\" on this board (a key name, or a raw code as 0xNN)"},
+        ScriptError{7, "remote FLY\n",
+                    "s.script:1: no key \"FLY\" on this board (a key name, or a raw code as 0xNN)"},
         ScriptError{7, "wait soon\n", "s.script:1: bad duration \"soon\""},
         ScriptError{7, "remote press\n", "s.script:1: usage: remote press KEY"},
         ScriptError{7, "raw 11 0G\n", "s.script:1: bad hex bytes"},
@@ -365,16 +380,17 @@ TEST(Decoder, Kind8PanelFramesWithGarbageBetween) {
   std::ostringstream out;
   int bad = sim::decode_capture(Board{8, 1}, Direction::FromPanel, capture, out);
   EXPECT_EQ(bad, 3);
-  EXPECT_EQ(out.str(),
-            "# kind 8, front model 1, frames from the panel, 32 bytes\n"
-            "000000  ok            AA DF E2 01 05 39  | remote press 5 (raw 0x05)\n"
-            "000006  junk          42 42  | bytes that start no frame\n"
-            "000008  filler        06  | filler bytes (the box skips them)\n"
-            "000009  ok            AA DF E2 01 FA C6  | remote key byte 0xFA (release of raw 0x05)\n"
-            "000015  BAD CHECKSUM  AA DF A1 A4 DB  | checksum 0xDB, expected 0xDA: status frame, mode report: sleep\n"
-            "000020  ok            AA DF 87 00 11 22 33 44 55 66 2F  | EEPROM read reply 11 22 33 44 55 66\n"
-            "000031  junk          13  | bytes that start no frame\n"
-            "# 3 frames, 3 bad\n");
+  EXPECT_EQ(
+      out.str(),
+      "# kind 8, front model 1, frames from the panel, 32 bytes\n"
+      "000000  ok            AA DF E2 01 05 39  | remote press 5 (raw 0x05)\n"
+      "000006  junk          42 42  | bytes that start no frame\n"
+      "000008  filler        06  | filler bytes (the box skips them)\n"
+      "000009  ok            AA DF E2 01 FA C6  | remote key byte 0xFA (release of raw 0x05)\n"
+      "000015  BAD CHECKSUM  AA DF A1 A4 DB  | checksum 0xDB, expected 0xDA: status frame, mode report: sleep\n"
+      "000020  ok            AA DF 87 00 11 22 33 44 55 66 2F  | EEPROM read reply 11 22 33 44 55 66\n"
+      "000031  junk          13  | bytes that start no frame\n"
+      "# 3 frames, 3 bad\n");
 }
 
 TEST(Decoder, RawBytesAreTakenAsTheyAre) {
@@ -394,7 +410,8 @@ std::string option_error(std::vector<const char *> args) {
 }
 
 TEST(Options, BoardsModelsAndCommand) {
-  std::vector<const char *> args{"front_sim", "-b", "ZB52S_S", "-m", "2", "--devices", "0x05", "--", "front_test", "-p", "IR_KALVO"};
+  std::vector<const char *> args{"front_sim", "-b", "ZB52S_S",    "-m", "2",       "--devices",
+                                 "0x05",      "--", "front_test", "-p", "IR_KALVO"};
   sim::Options o;
   std::string error;
   ASSERT_TRUE(sim::parse_options(static_cast<int>(args.size()), args.data(), o, error)) << error;
@@ -409,21 +426,47 @@ TEST(Options, BoardsModelsAndCommand) {
 }
 
 TEST(Options, BadOptionsAreNamed) {
-  EXPECT_EQ(option_error({"--board", "ZB31"}), "unknown board \"ZB31\" (ZB50, ZB70, ZB72K, ZB52S_S or a kind 1-8)");
+  EXPECT_EQ(option_error({"--board", "ZB31"}),
+            "unknown board \"ZB31\" (ZB50, ZB70, ZB72K, ZB52S_S or a kind 1-8)");
   EXPECT_EQ(option_error({"-m", "3"}), "option -m: \"3\" is not a number from 1 to 2");
   EXPECT_EQ(option_error({"--log"}), "option --log needs a value");
   EXPECT_EQ(option_error({"--frobnicate"}), "unknown option \"--frobnicate\"");
-  EXPECT_EQ(option_error({"--dir", "up"}), "option --dir: \"up\" is neither to-panel nor from-panel");
+  EXPECT_EQ(option_error({"--dir", "up"}),
+            "option --dir: \"up\" is neither to-panel nor from-panel");
   EXPECT_EQ(option_error({"--"}), "nothing to run after --");
 }
 
 TEST(Options, HelpDocumentsEveryOptionScriptCommandAndKey) {
   const std::string help = sim::help_text();
-  for (const char *word : {"--board", "--model", "--script", "--log", "--capture", "--view", "--identity",
-                           "--devices", "--status-reply", "--gap", "--grace", "--decode", "--dir", "--for-real", "--help",
-                           "wait DURATION", "remote KEY", "front KEY", "remote press KEY", "remote release KEY",
-                           "mode sleep|normal|off", "raw HEX", "expect \"TEXT\"", "quit", "Enter", "PgUp",
-                           "q or Ctrl-C", "front POWER", "mode report: sleep"})
+  for (const char *word : {"--board",
+                           "--model",
+                           "--script",
+                           "--log",
+                           "--capture",
+                           "--view",
+                           "--identity",
+                           "--devices",
+                           "--status-reply",
+                           "--gap",
+                           "--grace",
+                           "--decode",
+                           "--dir",
+                           "--for-real",
+                           "--help",
+                           "wait DURATION",
+                           "remote KEY",
+                           "front KEY",
+                           "remote press KEY",
+                           "remote release KEY",
+                           "mode sleep|normal|off",
+                           "raw HEX",
+                           "expect \"TEXT\"",
+                           "quit",
+                           "Enter",
+                           "PgUp",
+                           "q or Ctrl-C",
+                           "front POWER",
+                           "mode report: sleep"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

@@ -63,24 +63,30 @@ static const any_operation operations[] = {
     (any_operation)set_eepromRD_TTYS1,
 };
 
-int main(void) {
+int main(void)
+{
     size_t i;
     int failures = 0;
     volatile long touched;
 
     for (i = 0; i < sizeof operations / sizeof operations[0]; ++i)
-        if (operations[i] == NULL) ++failures;
+        if (operations[i] == NULL)
+            ++failures;
 
-    if (init_front(1, 7, 1) != 1) ++failures;
+    if (init_front(1, 7, 1) != 1)
+        ++failures;
     if (finfo.model != 1 || finfo.stb != 7 || finfo.skip_init != 1 || finfo.min_frame != 4)
         ++failures;
-    if (finfo.path == NULL || strcmp(finfo.path, "/dev/ttyS1") != 0) ++failures;
+    if (finfo.path == NULL || strcmp(finfo.path, "/dev/ttyS1") != 0)
+        ++failures;
     frontdev_close();
 
     /* The public globals are reachable; kind 7 maps every raw code to itself,
      * and a failed open leaves the channel's globals as they started. */
-    if (keys[10] != 10 || keys[255] != 255) ++failures;
-    if (flags != 0 || maxSock != 0 || FD_ISSET(0, &fdset)) ++failures;
+    if (keys[10] != 10 || keys[255] != 255)
+        ++failures;
+    if (flags != 0 || maxSock != 0 || FD_ISSET(0, &fdset))
+        ++failures;
     touched = is_sleeping + led_timer_packet[0] + bSetFrontKey + backup_key + end_flag +
               gIrTimeDiff + current_key + past_key + tmp_key + bPressKey + FD_ISSET(0, &rset);
     (void)touched;

@@ -43,8 +43,8 @@ int main(int argc, char *argv[]) {
   // What the one read took but no parser could use: a reply cut short shows here.
   std::printf("left unparsed:");
   for (int i = 0; i < gKbdLen; ++i) std::printf(" %02X", gKbdBuf[i]);
-  std::printf("\nwritten %d, reply %d, read back %02X %02X %02X %02X %02X %02X\n", written, taken, got[0], got[1],
-              got[2], got[3], got[4], got[5]);
+  std::printf("\nwritten %d, reply %d, read back %02X %02X %02X %02X %02X %02X\n", written, taken,
+              got[0], got[1], got[2], got[3], got[4], got[5]);
   frontdev_close();
   return written == kWritePayload && taken == 1 && std::memcmp(got, want, sizeof want) == 0 ? 0 : 1;
 }

@@ -55,7 +55,8 @@ int main(int argc, char *argv[]) {
     return 1;
   }
   const int in = rate_of(cfgetispeed(&t)), out = rate_of(cfgetospeed(&t));
-  std::printf("%d %d%c%d", out, data_bits(t.c_cflag), parity(t.c_cflag), (t.c_cflag & CSTOPB) ? 2 : 1);
+  std::printf("%d %d%c%d", out, data_bits(t.c_cflag), parity(t.c_cflag),
+              (t.c_cflag & CSTOPB) ? 2 : 1);
   if (in != out) std::printf(" (input %d)", in);
   std::printf("\n");
   return 0;
