@@ -231,8 +231,14 @@ if [ -s $S/suite.list ]; then
   # a 20 or 40 ms reply wait: a failed case runs once more, alone, as CTest's
   # --repeat until-pass:2 would. Both outcomes are printed.
   grep -v '^PASS ' $W/suite.log || true
+  # A case that printed neither line (its runner stopped) counts as failed.
+  grep -E '^(PASS|FAIL) ' $W/suite.log | cut -d' ' -f2 >$W/seen
+  cut -d' ' -f3 $S/suite.list | grep -vxF -f $W/seen >$W/silent || true
+  if [ -s $W/silent ]; then
+    echo "--- cases that printed no result: $(tr '\n' ' ' <$W/silent)"
+  fi
   : >$W/retry.log
-  grep '^FAIL ' $W/suite.log | while read -r _ filter _; do
+  { grep '^FAIL ' $W/suite.log | cut -d' ' -f2; cat $W/silent; } | while read -r filter; do
     grep -F " $filter" $S/suite.list | while read -r limit program name; do
       [ "$name" = "$filter" ] && $S/run-case "$limit" "$program" "$name" >>$W/retry.log 2>&1
     done
