@@ -148,6 +148,14 @@ void check_wire(const char *board, const char *kind, const Wire *wires, size_t c
   Client c(run.socket());
   for (size_t w = 0; w < count; ++w) EXPECT_EQ(c.ask(wires[w].request), "ok") << wires[w].request;
   EXPECT_EQ(c.ask("clock sync"), "ok");
+  if (std::string(kind) == "7") {
+    // Replies do not wait for the standby scripts, which run one after the
+    // other: on a slow box the wake script may still wait for its turn.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (fake.log().find("wakeup.sh") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(10ms);
+  }
   ASSERT_EQ(c.ask(std::string("text \"") + kDone + "\""), "ok");
   ASSERT_EQ(run.finish(), 0) << run.err();
   auto log = parse_log(run.log());
