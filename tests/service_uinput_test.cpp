@@ -24,7 +24,9 @@ TEST(ServiceUinput, NoDeviceIsSaidOnceAndKeysGoOnAlongTheOtherPaths) {
   Client keys(run.socket()), lirc(lircd);
   ASSERT_EQ(keys.ask("keys on"), "ok");
   lirc.send_raw("VERSION\n");
-  for (std::string line = lirc.line(); line != "END"; line = lirc.line()) ASSERT_NE(line, "<none>");
+  // A service that died reads as closed on every try: that ends the wait too.
+  for (std::string line = lirc.line(); line != "END"; line = lirc.line())
+    ASSERT_TRUE(line != "<none>" && line != "<closed>") << run.err();
   Client driver(run.socket());
   ASSERT_EQ(driver.ask("text \"GO\""), "ok");
   for (const char *key :
