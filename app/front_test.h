@@ -1,6 +1,7 @@
 // front_test: the stages of the command, shared by main and the tests.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // The board kind chosen on the command line, -1 until main stores it.
@@ -35,16 +36,18 @@ void run_command_line(int argc, char *argv[]);
 void self_test();
 
 // ---- Key loop and key echo ----
-// Names are kept in their rows: a pointer in a table costs a position-
-// independent program a relocation, and here two a row.
+// The names lie end to end in one pool (name_pool.h), each found by its
+// offset.
 struct KeyName {
-  uint16_t code;        // key code handed to the loop for a press
-  char name[11];        // shown for a remote-control event
-  char front_name[10];  // shown for a front-panel event
+  uint16_t code;  // key code handed to the loop for a press
+  uint16_t name_at;
+  uint16_t front_name_at;
+  const char *name() const;        // shown for a remote-control event
+  const char *front_name() const;  // shown for a front-panel event
 };
 
 inline constexpr int kKeyNameRows = 58;
-extern const KeyName key_names[kKeyNameRows];
+extern const std::array<KeyName, kKeyNameRows> key_names;
 extern const int key_name_count;
 
 // A MainGetKey result taken apart: on kinds 7 and 8 the event kind stands

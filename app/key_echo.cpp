@@ -28,7 +28,7 @@ int get_key_event(KeyCallback callback) {
   const auto [code, pressed, remote] = unpack_key_result(MainGetKey());
   if (!names_keys() || code >= key_name_count) return pressed ? code : kNoKey;
   const KeyName &row = key_names[code];
-  const char *name = remote ? row.name : row.front_name;
+  const char *name = remote ? row.name() : row.front_name();
   if (!pressed) {
     if (callback != nullptr) callback(code, 0, name);
     return kNoKey;

@@ -1,8 +1,17 @@
 // The names front_test and front_paneld give keys.
 #include "front_test.h"
+#include "name_pool.h"
+
+namespace {
+
+struct KeyNameText {
+  uint16_t code;
+  const char *name;
+  const char *front_name;
+};
 
 // Indexed by the code MainGetKey delivers; on kind 7 that is the raw code.
-constexpr KeyName key_names[] = {
+constexpr KeyNameText kText[] = {
     /* 0x00 */ {0x00, "NUM_0", ""},
     /* 0x01 */ {0x01, "NUM_1", ""},
     /* 0x02 */ {0x02, "NUM_2", ""},
@@ -62,6 +71,30 @@ constexpr KeyName key_names[] = {
     /* 0x38 */ {0xF1, "POWER OFF", "POWER OFF"},
     /* 0x39 */ {0xF1, "POWER ON", "POWER ON"},
 };
-static_assert(sizeof key_names / sizeof key_names[0] == kKeyNameRows);
+static_assert(sizeof kText / sizeof kText[0] == kKeyNameRows);
 
+template <size_t Size>
+struct Packed {
+  names::Pool<Size> pool;
+  std::array<KeyName, kKeyNameRows> rows;
+};
+
+template <size_t Size>
+constexpr Packed<Size> pack() {
+  Packed<Size> p{};
+  for (size_t i = 0; i < p.rows.size(); ++i)
+    p.rows[i] = {kText[i].code, p.pool.place(kText[i].name), p.pool.place(kText[i].front_name)};
+  return p;
+}
+
+constexpr size_t kPoolSize = pack<names::kSizingRoom>().pool.used;
+constexpr Packed<kPoolSize> kPacked = pack<kPoolSize>();
+constexpr std::array<char, kPoolSize> kPool = kPacked.pool.text;
+
+}  // namespace
+
+const std::array<KeyName, kKeyNameRows> key_names = kPacked.rows;
 const int key_name_count = kKeyNameRows;
+
+const char *KeyName::name() const { return kPool.data() + name_at; }
+const char *KeyName::front_name() const { return kPool.data() + front_name_at; }

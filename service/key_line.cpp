@@ -13,8 +13,8 @@ namespace {
 constexpr char kUnknown[] = "UNKNOWN";
 
 const char *side_name(const KeyName &row, bool remote) {
-  if (!remote && row.front_name[0] != '\0') return row.front_name;
-  return row.name;
+  if (!remote && row.front_name()[0] != '\0') return row.front_name();
+  return row.name();
 }
 
 void name_indexed(int raw, KeyEvent &event) {

@@ -8,10 +8,12 @@
 
 #include <linux/input-event-codes.h>
 
+#include <array>
 #include <cstdint>
 
 #include "front_panel.h"
 #include "front_test.h"
+#include "name_pool.h"
 
 namespace paneld {
 
@@ -19,11 +21,16 @@ namespace {
 
 // The name is the macro's own spelling, so name and number cannot drift apart.
 // clang-format off
-#define PANELD_KEY(k) LinuxKey{k, #k}
+#define PANELD_KEY(k) LinuxKeyText{k, #k}
 // clang-format on
 
+struct LinuxKeyText {
+  uint16_t number;
+  const char *name;
+};
+
 // Every Linux key the table below names, each once.
-constexpr LinuxKey kKeys[] = {
+constexpr LinuxKeyText kKeyText[] = {
     PANELD_KEY(KEY_0),        PANELD_KEY(KEY_1),           PANELD_KEY(KEY_2),
     PANELD_KEY(KEY_3),        PANELD_KEY(KEY_4),           PANELD_KEY(KEY_5),
     PANELD_KEY(KEY_6),        PANELD_KEY(KEY_7),           PANELD_KEY(KEY_8),
@@ -44,6 +51,27 @@ constexpr LinuxKey kKeys[] = {
 };
 
 #undef PANELD_KEY
+
+constexpr size_t kKeyCount = sizeof kKeyText / sizeof kKeyText[0];
+
+template <size_t Size>
+struct Packed {
+  names::Pool<Size> pool;
+  std::array<LinuxKey, kKeyCount> keys;
+};
+
+template <size_t Size>
+constexpr Packed<Size> pack() {
+  Packed<Size> p{};
+  for (size_t i = 0; i < kKeyCount; ++i)
+    p.keys[i] = {kKeyText[i].number, p.pool.place(kKeyText[i].name)};
+  return p;
+}
+
+constexpr size_t kPoolSize = pack<names::kSizingRoom>().pool.used;
+constexpr Packed<kPoolSize> kPacked = pack<kPoolSize>();
+constexpr std::array<char, kPoolSize> kPool = kPacked.pool.text;
+constexpr std::array<LinuxKey, kKeyCount> kKeys = kPacked.keys;
 
 constexpr uint16_t kNotOnPanel = KEY_RESERVED;
 
@@ -111,7 +139,7 @@ constexpr KeyRow kRows[] = {
 };
 
 constexpr bool named(uint16_t number) {
-  for (const LinuxKey &key : kKeys)
+  for (const LinuxKeyText &key : kKeyText)
     if (key.number == number) return true;
   return number == kNotOnPanel;
 }
@@ -152,6 +180,8 @@ bool listed(std::span<const BoardKey> keys_so_far, int code) {
 }
 
 }  // namespace
+
+const char *LinuxKey::name() const { return kPool.data() + name_at; }
 
 const LinuxKey *linux_key_of(int code, bool remote) {
   const KeyRow *row = row_of(code);

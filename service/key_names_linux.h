@@ -8,13 +8,10 @@
 
 namespace paneld {
 
-// The longest name, KEY_ASPECT_RATIO, and its end. Names are kept in their
-// rows: a pointer in a table costs the box a relocation.
-inline constexpr unsigned kLinuxNameSize = 17;
-
 struct LinuxKey {
-  unsigned short number;      // KEY_OK of <linux/input-event-codes.h>
-  char name[kLinuxNameSize];  // "KEY_OK"
+  unsigned short number;     // KEY_OK of <linux/input-event-codes.h>
+  unsigned short name_at;    // in a pool of names (app/name_pool.h)
+  const char *name() const;  // "KEY_OK"
 };
 
 // The Linux key of a common key code pressed on the remote or on the panel;

@@ -25,7 +25,7 @@ void send(const KeyStroke &s) {
     case Stroke::Repeat: uinput_key(key->number, kAutorepeat); break;
     case Stroke::Release: uinput_key(key->number, kRelease); return;
   }
-  lircd_key(s.code, s.count, key->name, s.remote);
+  lircd_key(s.code, s.count, key->name(), s.remote);
 }
 
 bool is_mode_report(int value, unsigned facts) {

@@ -102,7 +102,7 @@ const LircdRemote *remote_named(std::span<const LircdRemote> remotes, const Word
 }
 
 void put_key(Block &b, const BoardKey &k) {
-  b.put("%016llx %s\n", static_cast<unsigned long long>(k.code), k.key->name);
+  b.put("%016llx %s\n", static_cast<unsigned long long>(k.code), k.key->name());
 }
 
 size_t list(Block &b, std::span<const char> line, const Words &w,
@@ -120,7 +120,7 @@ size_t list(Block &b, std::span<const char> line, const Words &w,
     return b.end();
   }
   for (const BoardKey &k : remote->keys) {
-    if (!is(w.word[2], k.key->name)) continue;
+    if (!is(w.word[2], k.key->name())) continue;
     b.begin(line, true, 1);
     put_key(b, k);
     return b.end();

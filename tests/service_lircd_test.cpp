@@ -102,10 +102,10 @@ struct Case {
 
 std::string said_of(const KeyStroke &s) {
   const LinuxKey *key = linux_key_of(s.code, s.remote);
-  if (s.stroke == Stroke::Release) return std::string("up ") + key->name;
+  if (s.stroke == Stroke::Release) return std::string("up ") + key->name();
   char line[96];
   const size_t n =
-      format_lircd_key(s.code, s.count, key->name, s.remote ? "REMOTE" : "FRONT", line);
+      format_lircd_key(s.code, s.count, key->name(), s.remote ? "REMOTE" : "FRONT", line);
   return std::string(line, n);
 }
 
