@@ -10,6 +10,7 @@
 #include "service/decimal.h"
 #include "service/defaults.h"
 #include "service/front_ends.h"
+#include "service/say.h"
 
 namespace paneld {
 
@@ -121,16 +122,16 @@ DaemonParse parse_daemon_options(int argc, char *argv[], DaemonOptions &o) {
         break;
     }
     if (!good) {
-      if (optarg != nullptr) std::fprintf(stderr, "front_paneld: unknown name: %s\n", optarg);
+      if (optarg != nullptr) say("unknown name: %s", optarg);
       print_usage_line();
       return DaemonParse::Usage;
     }
   }
   if (optind < argc || o.stb < 0) {
-    std::fprintf(stderr,
-                 optind < argc ? "front_paneld: unexpected argument: %s\n"
-                               : "front_paneld: no board chosen%s\n",
-                 optind < argc ? argv[optind] : "");
+    if (optind < argc)
+      say("unexpected argument: %s", argv[optind]);
+    else
+      say("no board chosen");
     print_usage_line();
     return DaemonParse::Usage;
   }
@@ -139,7 +140,8 @@ DaemonParse parse_daemon_options(int argc, char *argv[], DaemonOptions &o) {
 }
 
 void print_daemon_help() {
-  std::printf(
+  std::fprintf(
+      stdout,
       "%s"
       "Own the set-top box's front panel and serve it to many clients over a Unix socket.\n"
       "\n"

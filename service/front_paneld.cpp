@@ -17,6 +17,7 @@
 #include "service/signals.h"
 #include "service/tcp_listener.h"
 #include "service/uinput_device.h"
+#include "service/say.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ bool open_lcdproc(const paneld::DaemonOptions &options, int &fd) {
   if (!options.lcdproc) return true;
   const paneld::DisplaySize size = paneld::display_size(options.stb);
   if (size.width == 0) {
-    std::fprintf(stderr, "front_paneld: board kind %d has no display for LCDproc's clients\n",
-                 options.stb);
+    paneld::say("board kind %d has no display for LCDproc's clients", options.stb);
     return false;
   }
   paneld::start_lcdproc(options.stb, size);
@@ -50,7 +50,9 @@ int main(int argc, char *argv[]) {
   paneld::DaemonOptions options;
   switch (paneld::parse_daemon_options(argc, argv, options)) {
     case paneld::DaemonParse::Help: paneld::print_daemon_help(); return 0;
-    case paneld::DaemonParse::Version: std::printf("front_paneld %s\n", paneld::kVersion); return 0;
+    case paneld::DaemonParse::Version:
+      std::fprintf(stdout, "front_paneld %s\n", paneld::kVersion);
+      return 0;
     case paneld::DaemonParse::Usage: return 2;
     case paneld::DaemonParse::Run: break;
   }
@@ -70,10 +72,10 @@ int main(int argc, char *argv[]) {
   paneld::open_panel(options);
   // After the panel's start-up, which builds the key map the device declares.
   if (options.uinput) paneld::open_uinput();
-  std::fprintf(stderr, "front_paneld: serving %s\n", options.socket);
+  paneld::say("serving %s", options.socket);
   if (lcdproc_fd >= 0)
-    std::fprintf(stderr, "front_paneld: serving LCDproc's clients on port %u\n",
-                 static_cast<unsigned>(options.lcdproc_address.port));
+    paneld::say("serving LCDproc's clients on port %u",
+                static_cast<unsigned>(options.lcdproc_address.port));
   const int status = paneld::serve(options, listener, lcdproc_fd);
   if (lcdproc_fd >= 0) close(lcdproc_fd);
   paneld::close_uinput();

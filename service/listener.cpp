@@ -1,4 +1,5 @@
 #include "service/listener.h"
+#include "service/say.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -21,7 +22,7 @@ constexpr int kBacklog = 16;
 
 // "front_paneld: PATH: REASON"; false, for the caller to return.
 bool fail(const char *path, int error) {
-  std::fprintf(stderr, "front_paneld: %s: %s\n", path, std::strerror(error));
+  say("%s: %s", path, std::strerror(error));
   return false;
 }
 
@@ -29,7 +30,7 @@ bool address_of(const char *path, sockaddr_un &address) {
   std::memset(&address, 0, sizeof address);
   address.sun_family = AF_UNIX;
   if (path[0] == '\0' || std::strlen(path) >= sizeof address.sun_path) {
-    std::fprintf(stderr, "front_paneld: socket path too long or empty: %s\n", path);
+    say("socket path too long or empty: %s", path);
     return false;
   }
   std::memcpy(address.sun_path, path, std::strlen(path));
@@ -41,7 +42,7 @@ bool clear_stale(const char *path, const sockaddr_un &address) {
   struct stat st {};
   if (lstat(path, &st) != 0) return errno == ENOENT;
   if (!S_ISSOCK(st.st_mode)) {
-    std::fprintf(stderr, "front_paneld: %s exists and is not a socket; not replaced\n", path);
+    say("%s exists and is not a socket; not replaced", path);
     return false;
   }
   const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -50,7 +51,7 @@ bool clear_stale(const char *path, const sockaddr_un &address) {
   const int error = errno;
   close(probe);
   if (r == 0) {
-    std::fprintf(stderr, "front_paneld: another service is serving %s\n", path);
+    say("another service is serving %s", path);
     return false;
   }
   if (error != ECONNREFUSED) return fail(path, error);
@@ -67,12 +68,12 @@ bool take_lock(const char *path, Listener &listener) {
   if (fd < 0) return fail(lock_path, errno);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "front_paneld: %s is not a plain file; not used\n", lock_path);
+    say("%s is not a plain file; not used", lock_path);
     close(fd);
     return false;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    std::fprintf(stderr, "front_paneld: another service is serving %s\n", path);
+    say("another service is serving %s", path);
     close(fd);
     return false;
   }
@@ -84,7 +85,7 @@ bool give_group(const char *path, const char *group) {
   if (group == nullptr) return true;
   const struct group *g = getgrnam(group);
   if (g == nullptr) {
-    std::fprintf(stderr, "front_paneld: no such group: %s\n", group);
+    say("no such group: %s", group);
     return false;
   }
   if (lchown(path, static_cast<uid_t>(-1), g->gr_gid) != 0) return fail(path, errno);

@@ -12,6 +12,7 @@
 #include "front_panel.h"
 #include "service/log_fold.h"
 #include "service/signals.h"
+#include "service/say.h"
 
 namespace paneld {
 
@@ -87,22 +88,19 @@ void hang_up(long now_ms) {
   retry_at_ms = now_ms + kRetryMs;
   // A FIFO or the driver comes back on the same descriptor: said once until a key comes.
   if (infrared()) {
-    if (!hang_up_said)
-      std::fprintf(stderr, "front_paneld: the panel's line hung up; retrying every %ld ms\n",
-                   kRetryMs);
+    if (!hang_up_said) say("the panel's line hung up; retrying every %ld ms", kRetryMs);
     hang_up_said = true;
     line = Line::Down;
     return;
   }
   frontdev_close();
   if (known_device && is_pty(device)) {
-    std::fprintf(stderr,
-                 "front_paneld: the panel's pty hung up; its name may be another terminal's now: "
-                 "not opened again\n");
+    say("the panel's pty hung up; its name may be another terminal's now: "
+        "not opened again");
     line = Line::Gone;
     return;
   }
-  std::fprintf(stderr, "front_paneld: the panel's line hung up; retrying every %ld ms\n", kRetryMs);
+  say("the panel's line hung up; retrying every %ld ms", kRetryMs);
   line = Line::Down;
 }
 
@@ -168,7 +166,7 @@ bool retry_panel(const DaemonOptions &options, long now_ms) {
   if (!known_device) remember_device();
   line = Line::Up;
   forget_folds(now_ms);
-  std::fprintf(stderr, "front_paneld: the panel's line is back\n");
+  say("the panel's line is back");
   return true;
 }
 

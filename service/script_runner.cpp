@@ -1,4 +1,5 @@
 #include "service/script_runner.h"
+#include "service/say.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -52,7 +53,7 @@ void start(const Script &script, long now) {
   const pid_t pid = fork();
   if (pid == 0) exec_in_child(script.command);
   if (pid < 0) {
-    std::fprintf(stderr, "front_paneld: %s: could not be started\n", script.command);
+    say("%s: could not be started", script.command);
     return;
   }
   running = pid;
@@ -63,11 +64,9 @@ void start(const Script &script, long now) {
 void report_end(int status) {
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
   if (WIFEXITED(status))
-    std::fprintf(stderr, "front_paneld: %s: exit status %d\n", now_running.command,
-                 WEXITSTATUS(status));
+    say("%s: exit status %d", now_running.command, WEXITSTATUS(status));
   else
-    std::fprintf(stderr, "front_paneld: %s: ended by signal %d\n", now_running.command,
-                 WTERMSIG(status));
+    say("%s: ended by signal %d", now_running.command, WTERMSIG(status));
 }
 
 void run_script(const char *command) {
@@ -105,8 +104,7 @@ void reap_scripts(long now) {
       kill(-running, SIGKILL);
       waitpid(running, &status, 0);
       running = -1;
-      std::fprintf(stderr, "front_paneld: %s: still running after %ld s; stopped\n",
-                   now_running.command, limit_ms / 1000);
+      say("%s: still running after %ld s; stopped", now_running.command, limit_ms / 1000);
     }
   }
   if (running < 0 && waiting.set) {

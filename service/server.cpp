@@ -27,6 +27,7 @@
 #include "service/script_runner.h"
 #include "service/signals.h"
 #include "service/uinput_device.h"
+#include "service/say.h"
 
 namespace paneld {
 
@@ -214,8 +215,7 @@ int serve(const DaemonOptions &options, Listener &listener, int lcdproc_fd) {
   // Signals arrive only while the loop waits, so none is missed between a
   // check and the wait.
   sigprocmask(SIG_BLOCK, &stops, &during_wait);
-  if (!panel_up())
-    std::fprintf(stderr, "front_paneld: the panel's device did not open; retrying every 1000 ms\n");
+  if (!panel_up()) say("the panel's device did not open; retrying every 1000 ms");
   show_wanted_text(true);
   PollSet set;
   while (stop_requested == 0) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "service/decimal.h"
+#include "service/say.h"
 
 namespace paneld {
 
@@ -57,8 +58,7 @@ int open_tcp_listener(const TcpAddress &a) {
   if (bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
       listen(fd, kBacklog) == 0)
     return fd;
-  std::fprintf(stderr, "front_paneld: cannot serve LCDproc on port %u: %s\n",
-               static_cast<unsigned>(a.port), std::strerror(errno));
+  say("cannot serve LCDproc on port %u: %s", static_cast<unsigned>(a.port), std::strerror(errno));
   close(fd);
   return -1;
 }

@@ -15,6 +15,7 @@
 
 #include "front_panel.h"
 #include "service/key_names_linux.h"
+#include "service/say.h"
 
 namespace paneld {
 
@@ -60,13 +61,11 @@ bool send_event(unsigned short type, unsigned short code, int value) {
 bool open_uinput() {
   const int fd = open(kUinputPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    std::fprintf(stderr, "front_paneld: %s: %s; no input device, the other paths go on\n",
-                 kUinputPath, std::strerror(errno));
+    say("%s: %s; no input device, the other paths go on", kUinputPath, std::strerror(errno));
     return false;
   }
   if (!declare_keys(fd) || !describe(fd) || ioctl(fd, UI_DEV_CREATE) != 0) {
-    std::fprintf(stderr, "front_paneld: %s: the input device could not be made: %s\n", kUinputPath,
-                 std::strerror(errno));
+    say("%s: the input device could not be made: %s", kUinputPath, std::strerror(errno));
     close(fd);
     return false;
   }
