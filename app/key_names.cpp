@@ -73,22 +73,11 @@ constexpr KeyNameText kText[] = {
 };
 static_assert(sizeof kText / sizeof kText[0] == kKeyNameRows);
 
-template <size_t Size>
-struct Packed {
-  names::Pool<Size> pool;
-  std::array<KeyName, kKeyNameRows> rows;
+constexpr auto kMakeRow = [](const KeyNameText &t, auto &pool) {
+  return KeyName{t.code, pool.place(t.name), pool.place(t.front_name)};
 };
-
-template <size_t Size>
-constexpr Packed<Size> pack() {
-  Packed<Size> p{};
-  for (size_t i = 0; i < p.rows.size(); ++i)
-    p.rows[i] = {kText[i].code, p.pool.place(kText[i].name), p.pool.place(kText[i].front_name)};
-  return p;
-}
-
-constexpr size_t kPoolSize = pack<names::kSizingRoom>().pool.used;
-constexpr Packed<kPoolSize> kPacked = pack<kPoolSize>();
+constexpr size_t kPoolSize = names::pack<names::kSizingRoom, KeyName>(kText, kMakeRow).pool.used;
+constexpr auto kPacked = names::pack<kPoolSize, KeyName>(kText, kMakeRow);
 constexpr std::array<char, kPoolSize> kPool = kPacked.pool.text;
 
 }  // namespace

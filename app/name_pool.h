@@ -21,8 +21,8 @@ constexpr size_t length(const char *s) {
   return n;
 }
 
-// Built at compile time: fill a pool far too big to learn the size, then
-// fill one of exactly that size (see the tables that use it).
+// Built at compile time: packed once into a pool far too big to learn the
+// size, then again into one of exactly that size.
 template <size_t Size>
 struct Pool {
   std::array<char, Size> text{};
@@ -41,5 +41,19 @@ struct Pool {
 
 // Room for working out a pool's size.
 inline constexpr size_t kSizingRoom = 4096;
+
+template <size_t Size, class Row, size_t N>
+struct Packed {
+  Pool<Size> pool;
+  std::array<Row, N> rows;
+};
+
+// Each row of `source` made by `make(row, pool)`, which places its names.
+template <size_t Size, class Row, class Source, size_t N, class Make>
+constexpr Packed<Size, Row, N> pack(const Source (&source)[N], Make make) {
+  Packed<Size, Row, N> p{};
+  for (size_t i = 0; i < N; ++i) p.rows[i] = make(source[i], p.pool);
+  return p;
+}
 
 }  // namespace names

@@ -52,26 +52,14 @@ constexpr LinuxKeyText kKeyText[] = {
 
 #undef PANELD_KEY
 
-constexpr size_t kKeyCount = sizeof kKeyText / sizeof kKeyText[0];
-
-template <size_t Size>
-struct Packed {
-  names::Pool<Size> pool;
-  std::array<LinuxKey, kKeyCount> keys;
+constexpr auto kMakeKey = [](const LinuxKeyText &t, auto &pool) {
+  return LinuxKey{t.number, pool.place(t.name)};
 };
-
-template <size_t Size>
-constexpr Packed<Size> pack() {
-  Packed<Size> p{};
-  for (size_t i = 0; i < kKeyCount; ++i)
-    p.keys[i] = {kKeyText[i].number, p.pool.place(kKeyText[i].name)};
-  return p;
-}
-
-constexpr size_t kPoolSize = pack<names::kSizingRoom>().pool.used;
-constexpr Packed<kPoolSize> kPacked = pack<kPoolSize>();
+constexpr size_t kPoolSize =
+    names::pack<names::kSizingRoom, LinuxKey>(kKeyText, kMakeKey).pool.used;
+constexpr auto kPacked = names::pack<kPoolSize, LinuxKey>(kKeyText, kMakeKey);
 constexpr std::array<char, kPoolSize> kPool = kPacked.pool.text;
-constexpr std::array<LinuxKey, kKeyCount> kKeys = kPacked.keys;
+constexpr auto kKeys = kPacked.rows;
 
 constexpr uint16_t kNotOnPanel = KEY_RESERVED;
 
