@@ -7,66 +7,35 @@
 #include <sys/select.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <thread>
 #include <vector>
 
+#include "bench/key_rounds.h"
 #include "bench/pty_controller.h"
 #include "front_panel.h"
 #include "link/link.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::kNoKey;
+using bench::kWireMs;
+using bench::percentile;
 
 constexpr int kDefaultPresses = 1000;
-constexpr int kNoKey = 254;
 constexpr unsigned kCodeMask = 0xFF;
 constexpr int kCodes = 0x38;  // raw codes 0 to 0x37 (kind 7's map is the identity)
-constexpr int kMaxDelayUs = 20000;
-constexpr double kWireMs = 5 * 11 * 1000.0 / 9600;  // 5 bytes of 11 bits at 9600 baud
 
-double percentile(std::vector<double> sorted, double p) {
-  std::sort(sorted.begin(), sorted.end());
-  const size_t i = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
-  return sorted[i];
-}
+// Kind 7's map is the identity: the code pressed is the code expected.
+int code_of(int i) { return i % kCodes; }
 
 // Presses keys on the pty and times each until `poll` returns its code.
 template <typename Poll>
 std::vector<double> measure(int master, int presses, Poll poll, int &wrong) {
-  std::atomic<int> wanted{-1};
-  std::vector<Clock::time_point> sent(static_cast<size_t>(presses));
-  std::thread player([&] {
-    std::mt19937 random(12345);
-    std::uniform_int_distribution<int> delay(0, kMaxDelayUs);
-    for (int i = 0; i < presses; ++i) {
-      while (wanted.load() != i) std::this_thread::sleep_for(std::chrono::microseconds(200));
-      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-      const bench::Bytes frame = bench::key_frame(static_cast<uint8_t>(i % kCodes));
-      // Stamped before the write: the write call's own time counts against us.
-      sent[static_cast<size_t>(i)] = Clock::now();
-      if (write(master, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
-        std::perror("write");
-    }
-  });
-  std::vector<double> latency_us;
-  for (int i = 0; i < presses; ++i) {
-    wanted.store(i);
-    int key;
-    while ((key = poll()) == kNoKey) {
-    }
-    const auto got = Clock::now();
-    if (key != i % kCodes) ++wrong;
-    latency_us.push_back(
-        std::chrono::duration<double, std::micro>(got - sent[static_cast<size_t>(i)]).count());
-  }
-  player.join();
-  return latency_us;
+  return bench::measure(master, presses, code_of, code_of, poll, wrong);
 }
 
 // The same wait and read on the bare line, without the library: what the
@@ -81,6 +50,11 @@ int bare_line_key(int fd) {
   return read(fd, area, sizeof area) == static_cast<ssize_t>(bench::kKeyFrameSize) ? area[3]
                                                                                    : kNoKey;
 }
+
+int bare_key() { return bare_line_key(front_fd); }
+
+// What front_test's loop does: MainGetKey waits and takes.
+int main_get_key() { return MainGetKey() & static_cast<int>(kCodeMask); }
 
 // What a main loop does: sleeps in poll on the panel's descriptor, then takes.
 int poll_then_take() {
@@ -157,21 +131,10 @@ int main(int argc, char *argv[]) {
   const int per_round = presses / kRounds > 0 ? presses / kRounds : 1;
   int wrong = 0, take_wrong = 0, bare_wrong = 0;
   std::vector<double> library, taken, bare;
-  const auto add = [](std::vector<double> &to, const std::vector<double> &from) {
-    to.insert(to.end(), from.begin(), from.end());
-  };
   for (int round = 0; round < kRounds; ++round) {
-    add(library, measure(
-                     controller.master(), per_round,
-                     [] {
-      const int key = MainGetKey();
-      return static_cast<int>(key & kCodeMask);
-                     },
-                     wrong));
-    add(taken, measure(controller.master(), per_round, poll_then_take, take_wrong));
-    add(bare,
-        measure(
-            controller.master(), per_round, [] { return bare_line_key(front_fd); }, bare_wrong));
+    bench::append(library, measure(controller.master(), per_round, main_get_key, wrong));
+    bench::append(taken, measure(controller.master(), per_round, poll_then_take, take_wrong));
+    bench::append(bare, measure(controller.master(), per_round, bare_key, bare_wrong));
   }
   report(out, "key_latency", library, wrong);
   report(out, "poll_take", taken, take_wrong);

@@ -49,6 +49,7 @@ std::vector<double> measure(int master, int presses, Raw raw_of, Expected expect
       while (wanted.load() != i) std::this_thread::sleep_for(std::chrono::microseconds(200));
       std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
       const Bytes frame = key_frame(raw_of(i));
+      // Stamped before the write: the write call's own time counts against us.
       sent[static_cast<size_t>(i)] = Clock::now();
       if (write(master, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
         std::perror("write");
