@@ -12,12 +12,12 @@
 #include "service/listener.h"
 #include "service/log_fold.h"
 #include "service/panel_line.h"
+#include "service/say.h"
 #include "service/script_runner.h"
 #include "service/server.h"
 #include "service/signals.h"
 #include "service/tcp_listener.h"
 #include "service/uinput_device.h"
-#include "service/say.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "service/listener.h"
-#include "service/say.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,6 +11,8 @@
 
 #include <cstdio>
 #include <cstring>
+
+#include "service/say.h"
 
 namespace paneld {
 

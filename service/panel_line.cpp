@@ -11,8 +11,8 @@
 
 #include "front_panel.h"
 #include "service/log_fold.h"
-#include "service/signals.h"
 #include "service/say.h"
+#include "service/signals.h"
 
 namespace paneld {
 

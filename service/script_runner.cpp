@@ -1,5 +1,4 @@
 #include "service/script_runner.h"
-#include "service/say.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +8,7 @@
 #include <cstdio>
 
 #include "front_panel.h"
+#include "service/say.h"
 
 namespace paneld {
 

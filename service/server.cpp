@@ -11,7 +11,6 @@
 #include <signal.h>
 #include <time.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "front_panel.h"
@@ -24,10 +23,10 @@
 #include "service/lircd_server.h"
 #include "service/log_fold.h"
 #include "service/panel_line.h"
+#include "service/say.h"
 #include "service/script_runner.h"
 #include "service/signals.h"
 #include "service/uinput_device.h"
-#include "service/say.h"
 
 namespace paneld {
 
