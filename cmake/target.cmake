@@ -53,7 +53,30 @@ if(CMAKE_CROSSCOMPILING)
   # declares them, where splitting aggregates into scalars made clones the
   # size of the originals (80 bytes). None of its switches is on a hot path.
   set(FRONT_PANELD_SIZE_OPTIONS -fno-jump-tables -fno-ipa-sra)
+  # A dynamic program starts from the C library's entry file alone. gcc's
+  # crtbegin and crtend, and crti and crtn around them, register exception
+  # frames, run static destructors through __cxa_finalize and hook
+  # transactional memory and profiling: our programs have none of these, and
+  # the C library runs the program's DT_INIT_ARRAY itself. About 1 KB a
+  # program and four imports. The entry file matches how the compiler links
+  # by default: position-independent (Scrt1.o) or not (crt1.o).
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ /dev/null
+                  OUTPUT_VARIABLE predefined)
+  if(predefined MATCHES "__PIE__")
+    set(entry_file Scrt1.o)
+  else()
+    set(entry_file crt1.o)
+  endif()
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${entry_file}
+                  OUTPUT_VARIABLE FRONT_ENTRY_FILE OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(FRONT_DYNAMIC_PROGRAM_LINK_OPTIONS -nostartfiles ${FRONT_ENTRY_FILE})
 endif()
+
+# A program linked against shared libraries (not -static, which needs the
+# start files' _init): the lean start above on the box.
+function(front_dynamic_program target)
+  target_link_options(${target} PRIVATE ${FRONT_DYNAMIC_PROGRAM_LINK_OPTIONS})
+endfunction()
 
 # front_paneld's objects and programs, built with the options above.
 function(front_paneld_sized target)
