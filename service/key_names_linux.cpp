@@ -63,13 +63,13 @@ constexpr auto kKeys = kPacked.rows;
 
 constexpr uint16_t kNotOnPanel = KEY_RESERVED;
 
-struct KeyRow {
+struct KeyRowText {
   uint8_t code;     // common key code
-  uint16_t remote;  // Linux key numbers, named in kKeys
+  uint16_t remote;  // Linux key numbers, named in kKeyText
   uint16_t front;   // kNotOnPanel: the panel has no button of this code
 };
 
-constexpr KeyRow kRows[] = {
+constexpr KeyRowText kRowText[] = {
     {0x00, KEY_0, kNotOnPanel},             // NUM_0
     {0x01, KEY_1, kNotOnPanel},             // NUM_1
     {0x02, KEY_2, kNotOnPanel},             // NUM_2
@@ -126,24 +126,38 @@ constexpr KeyRow kRows[] = {
     {0xF1, KEY_POWER, KEY_POWER},           // POWER?, FNT_POWER, POWER OFF, POWER ON
 };
 
-constexpr bool named(uint16_t number) {
-  for (const LinuxKeyText &key : kKeyText)
-    if (key.number == number) return true;
-  return number == kNotOnPanel;
+// The rows the program keeps: places in kKeys, a byte each.
+constexpr uint8_t kNoPlace = 0xFF;
+constexpr size_t kKeyCount = sizeof kKeyText / sizeof kKeyText[0];
+static_assert(kKeyCount < kNoPlace);
+
+struct KeyRow {
+  uint8_t code;
+  uint8_t remote;
+  uint8_t front;  // kNoPlace: the panel has no button of this code
+};
+
+constexpr uint8_t place_of(uint16_t number) {
+  for (size_t i = 0; i < kKeyCount; ++i)
+    if (kKeyText[i].number == number) return static_cast<uint8_t>(i);
+  return kNoPlace;
 }
+
+constexpr auto kRows = [] {
+  std::array<KeyRow, sizeof kRowText / sizeof kRowText[0]> rows{};
+  for (size_t i = 0; i < rows.size(); ++i)
+    rows[i] = {kRowText[i].code, place_of(kRowText[i].remote), place_of(kRowText[i].front)};
+  return rows;
+}();
 
 constexpr bool every_key_named() {
-  for (const KeyRow &row : kRows)
-    if (!named(row.remote) || !named(row.front)) return false;
+  for (const KeyRowText &row : kRowText)
+    if (place_of(row.remote) == kNoPlace ||
+        (row.front != kNotOnPanel && place_of(row.front) == kNoPlace))
+      return false;
   return true;
 }
-static_assert(every_key_named(), "a row names a Linux key that kKeys lacks");
-
-const LinuxKey *key_numbered(uint16_t number) {
-  for (const LinuxKey &key : kKeys)
-    if (key.number == number) return &key;
-  return nullptr;
-}
+static_assert(every_key_named(), "a row names a Linux key that kKeyText lacks");
 
 const KeyRow *row_of(int code) {
   for (const KeyRow &row : kRows)
@@ -174,7 +188,7 @@ const char *LinuxKey::name() const { return kPool.data() + name_at; }
 const LinuxKey *linux_key_of(int code, bool remote) {
   const KeyRow *row = row_of(code);
   if (row == nullptr) return nullptr;
-  return key_numbered(!remote && row->front != kNotOnPanel ? row->front : row->remote);
+  return &kKeys[!remote && row->front != kNoPlace ? row->front : row->remote];
 }
 
 size_t board_keys(bool remote, std::span<BoardKey> out) {
@@ -185,10 +199,9 @@ size_t board_keys(bool remote, std::span<BoardKey> out) {
     const int code = common_code(raw, raw_codes);
     const KeyRow *row = code < 0 ? nullptr : row_of(code);
     if (row == nullptr || listed(out.first(n), code)) continue;
-    const uint16_t number = remote ? row->remote : row->front;
-    if (number == kNotOnPanel) continue;
-    const LinuxKey *key = key_numbered(number);
-    out[n++] = {code, key};
+    const uint8_t place = remote ? row->remote : row->front;
+    if (place == kNoPlace) continue;
+    out[n++] = {code, &kKeys[place]};
   }
   return n;
 }
