@@ -94,8 +94,6 @@ constexpr const char *kLircdHelp =
 constexpr const char *kUinputHelp =
     kUinputBuilt ? "      --uinput             also make the panel an input device (/dev/uinput)\n"
                  : "";
-constexpr const char *kHangupHelp =
-    kLircdBuilt ? " and sends lircd's clients the SIGHUP block" : "";
 
 }  // namespace
 
@@ -167,13 +165,8 @@ void print_daemon_help() {
       "  brightness N, display on|off, clock sync, sleep, wake, power-off, keys on|off,\n"
       "  state, version. After 'keys on': 'key NAME CODE press|release remote|front'.\n"
       "\n"
-      "Environment: FRONT_SERIAL_DEVICE and FRONT_IR_DEVICE name another device to open\n"
-      "instead of /dev/ttyS1 or /dev/ir.\n"
-      "\n"
-      "SIGHUP makes sockets whose file went again%s.\n"
-      "\n"
-      "Exit status: 0 after SIGTERM or SIGINT, 1 when a socket cannot be served, 2 on usage.\n",
-      kUsage, kDefaultSocket, kLircdHelp, kUinputHelp, kHangupHelp);
+      "Signals, environment and exit status: see front_paneld(8).\n",
+      kUsage, kDefaultSocket, kLircdHelp, kUinputHelp);
 }
 
 }  // namespace paneld

@@ -362,7 +362,6 @@ TEST(ServiceAlone, TheHelpAndTheOptionsAreThoseOfTheFrontEndsBuilt) {
     const std::string help = read_file(dir.file("o"));
     EXPECT_NE(help.find("--lcdproc"), std::string::npos) << b.binary;
     EXPECT_EQ(help.find("--lircd PATH") != std::string::npos, b.lircd) << help;
-    EXPECT_EQ(help.find("lircd's clients the SIGHUP block") != std::string::npos, b.lircd) << help;
     EXPECT_EQ(help.find("--uinput") != std::string::npos, b.uinput) << help;
     for (const std::vector<std::string> &option :
          std::vector<std::vector<std::string>>{{"--lircd", dir.file("lircd")}, {"--uinput"}}) {
