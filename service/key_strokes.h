@@ -22,10 +22,11 @@ struct KeyStroke {
   int count = 0;  // 0 on a press, then 1, 2, ... while held
 };
 
+// All zero while nothing is held: no room in the program file.
 struct HeldKey {
   bool down = false;
   int code = 0;
-  bool remote = true;
+  bool remote = false;
   int count = 0;
 };
 

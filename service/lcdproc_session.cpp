@@ -22,10 +22,14 @@ namespace {
 
 constexpr size_t kReplyMax = 128;
 
+// All zero at the start: the table costs the program file no bytes.
 struct Session {
   bool greeted = false;
-  int listened = -1;  // the screen the client was told shows
+  bool told = false;  // the client was told that `screen` shows
+  int screen = 0;
   long shown_at = 0;  // ms, when it began to show
+
+  int listened() const { return told ? screen : -1; }
 };
 
 std::array<Session, kMaxClients> sessions;
@@ -81,7 +85,7 @@ void tell(Client &c, const char *verb, const char *id) {
 }
 
 long frames_shown(const Session &s, int screen, long now_ms) {
-  return screen == s.listened ? (now_ms - s.shown_at) / kFrameMs : 0;
+  return screen == s.listened() ? (now_ms - s.shown_at) / kFrameMs : 0;
 }
 
 // ---- commands
@@ -142,8 +146,8 @@ void cmd_screen_add(Context &x) {
 
 void cmd_screen_del(Context &x) {
   Session &session = sessions[static_cast<size_t>(x.slot)];
-  if (session.listened == x.screen)
-    tell(x.client, "ignore", screen_at(x.screen).id), session.listened = -1;
+  if (session.listened() == x.screen)
+    tell(x.client, "ignore", screen_at(x.screen).id), session.told = false;
   delete_screen(x.screen);
   success(x);
 }
@@ -304,11 +308,12 @@ void claim_for(int slot, long now_ms) {
 void tell_what_shows(int slot, int showing, long now_ms) {
   Session &s = sessions[static_cast<size_t>(slot)];
   const int now_showing = slot == showing ? best_screen(slot) : -1;
-  if (now_showing == s.listened) return;
+  if (now_showing == s.listened()) return;
   Client &c = clients()[static_cast<size_t>(slot)];
-  if (s.listened >= 0) tell(c, "ignore", screen_at(s.listened).id);
+  if (s.told) tell(c, "ignore", screen_at(s.screen).id);
   if (now_showing >= 0) tell(c, "listen", screen_at(now_showing).id);
-  s.listened = now_showing;
+  s.told = now_showing >= 0;
+  s.screen = now_showing;
   s.shown_at = now_ms;
 }
 
@@ -348,9 +353,9 @@ int lcdproc_timeout(long now_ms) {
   const int showing = showing_client();
   if (showing < 0) return -1;
   const Session &s = sessions[static_cast<size_t>(showing)];
-  if (s.listened < 0) return -1;
+  if (!s.told) return -1;
   const long frames = (now_ms - s.shown_at) / kFrameMs;
-  const long ahead = frames_to_change(s.listened, frames);
+  const long ahead = frames_to_change(s.screen, frames);
   if (ahead < 0) return -1;
   const long due = s.shown_at + (frames + ahead) * kFrameMs;
   return due <= now_ms ? 0 : static_cast<int>(due - now_ms);
@@ -369,7 +374,7 @@ void lcdproc_key(const KeyEvent &event) {
 
 void lcdproc_left(int slot) {
   Session &s = sessions[static_cast<size_t>(slot)];
-  if (s.greeted || s.listened >= 0) delete_screens_of(slot), release_keys(slot);
+  if (s.greeted || s.told) delete_screens_of(slot), release_keys(slot);
   s = Session{};
   share_changed = true;
 }
