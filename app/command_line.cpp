@@ -1,6 +1,7 @@
 // front_test, first stage: the command line and the panel's start-up.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,9 +17,10 @@ constexpr char kOptionString[] = "p:m:hv";
 constexpr int kNoChoice = -1;
 constexpr int kFullStartup = 0;
 
+// Names in their rows: a pointer in a table costs the box a relocation.
 struct ProtocolName {
-  const char *name;
-  int model;
+  char name[9];
+  int8_t model;
 };
 
 constexpr ProtocolName kProtocols[] = {
@@ -32,8 +34,8 @@ constexpr ProtocolName kProtocols[] = {
 enum class Model : uint8_t { Accepted = 1, Listed = 2, Both = 3 };
 
 struct ModelName {
-  const char *name;
-  int stb;
+  char name[8];
+  int8_t stb;
   bool full_startup;
   Model is;
 };
