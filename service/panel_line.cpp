@@ -2,9 +2,9 @@
 
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +51,17 @@ const char *device_path() {
   return name != nullptr && name[0] != '\0' ? name : finfo.path;
 }
 
-bool is_pty(dev_t d) { return major(d) >= kPtyMajorFirst && major(d) <= kPtyMajorLast; }
+// The C library's major(), which it inlines only when built for speed: for
+// size it is a call into the library, an import and a symbol version more.
+unsigned major_of(dev_t d) {
+  const auto v = static_cast<uint64_t>(d);
+  return static_cast<unsigned>(((v >> 8) & 0xfff) | ((v >> 32) & ~uint64_t{0xfff}));
+}
+
+bool is_pty(dev_t d) {
+  const unsigned major = major_of(d);
+  return major >= kPtyMajorFirst && major <= kPtyMajorLast;
+}
 
 void remember_device() {
   struct stat st {};
