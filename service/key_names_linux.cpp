@@ -143,6 +143,14 @@ constexpr uint8_t place_of(uint16_t number) {
   return kNoPlace;
 }
 
+// A place is found in kKeyText and used in kKeys: the packing keeps the order.
+constexpr bool places_agree() {
+  for (size_t i = 0; i < kKeyCount; ++i)
+    if (kKeys[i].number != kKeyText[i].number) return false;
+  return true;
+}
+static_assert(places_agree(), "kKeys is not in kKeyText's order");
+
 constexpr auto kRows = [] {
   std::array<KeyRow, sizeof kRowText / sizeof kRowText[0]> rows{};
   for (size_t i = 0; i < rows.size(); ++i)
