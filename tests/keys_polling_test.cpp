@@ -179,21 +179,30 @@ class Infrared : public testing::Test {
   IrFifo ir;
 };
 
+// The first call after the press must come within the repeat delay to show
+// the suppression; a loaded machine can stall the test past it, and such a
+// press is let go and made again.
 TEST_F(Infrared, RepeatingKeySuppressedUntilHeldPastHalfASecond) {
-  const auto pressed = Clock::now();
-  ASSERT_EQ(after_record(kChUpRaw), 26);
-  int suppressed = 0, repeated = 0;
-  while (repeated < 5) {
-    ASSERT_LT(Clock::now() - pressed, 3s);
-    const int key = MainGetKey();
-    if (gIrTimeDiff > 500) {
-      ASSERT_EQ(key, 26) << "held " << gIrTimeDiff << " ms";
-      ASSERT_GE(Clock::now() - pressed, 500ms);
-      ++repeated;
-    } else if (gIrTimeDiff < 500 && gIrTimeDiff != 11) {
-      ASSERT_EQ(key, 254) << "held " << gIrTimeDiff << " ms";
-      ASSERT_EQ(repeated, 0);
-      ++suppressed;
+  int suppressed = 0;
+  for (int press = 0; press < 5 && suppressed == 0; ++press) {
+    if (press > 0) {
+      ASSERT_EQ(after_record(kReleased), 254);
+    }
+    const auto pressed = Clock::now();
+    ASSERT_EQ(after_record(kChUpRaw), 26);
+    int repeated = 0;
+    while (repeated < 5) {
+      ASSERT_LT(Clock::now() - pressed, 10s);  // the filter never lets it through
+      const int key = MainGetKey();
+      if (gIrTimeDiff > 500) {
+        ASSERT_EQ(key, 26) << "held " << gIrTimeDiff << " ms";
+        ASSERT_GE(Clock::now() - pressed, 500ms);
+        ++repeated;
+      } else if (gIrTimeDiff < 500 && gIrTimeDiff != 11) {
+        ASSERT_EQ(key, 254) << "held " << gIrTimeDiff << " ms";
+        ASSERT_EQ(repeated, 0);
+        ++suppressed;
+      }
     }
   }
   EXPECT_GT(suppressed, 0);

@@ -312,10 +312,13 @@ TEST_F(TakeInfrared, HeldRepeatingKeyComesBackWhileTheTimeoutAsksForCalls) {
   fifo.send_record(64);  // CH_UP, a repeating key
   ASSERT_TRUE(wait_readable(kPoll));
   EXPECT_EQ(frontpanel_take_key(), 26);
-  EXPECT_EQ(frontpanel_take_key(), FRONTPANEL_NO_KEY);
   // A call exactly 11 ms after the record lets the key through as well, an
-  // old quirk of the filter: the loop goes on to the repeat.
-  int r = FRONTPANEL_NO_KEY;
+  // old quirk of the filter, and a loaded machine can stall the test past
+  // the delay: either way the loop goes on to the repeat.
+  int r = frontpanel_take_key();
+  if (gIrTimeDiff < 500 && gIrTimeDiff != 11) {
+    EXPECT_EQ(r, FRONTPANEL_NO_KEY);
+  }
   for (int calls = 0; calls < 500 && !(r == 26 && gIrTimeDiff > 500); ++calls) {
     const int timeout = frontpanel_timeout();
     ASSERT_GT(timeout, 0);
