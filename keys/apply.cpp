@@ -70,6 +70,19 @@ void apply_mode_report(uint8_t mode) {
   }
 }
 
+// The controller's own word on its mode, said and handed over as an event
+// wherever it comes in the line's reads.
+void apply_mode_line(uint8_t mode) {
+  if (mode == proto::kModePowerOff) {
+    set_power_off();
+    return;
+  }
+  if (!keyscan::is_mode_byte(mode)) return;
+  const bool normal = mode == proto::kModeNormal;
+  std::printf("%s Mode\n", normal ? "Normal" : "Sleep");
+  post_mode_report(normal ? kReportNormal : kReportSleep);
+}
+
 // A status frame passes the code its head left in pending_key through keys
 // again; the single slot this replaces kept one event for the two.
 void apply_status_frame() {
@@ -91,11 +104,14 @@ FRONT_HOT void apply_found(const Found &f) {
       for (uint8_t raw : f.bytes) apply_code(raw);
       return;
     case FoundIs::power_report: apply_power_report(f.value); return;
+    case FoundIs::mode_line: apply_mode_line(f.value); return;
     case FoundIs::mode_report: apply_mode_report(f.value); return;
+    case FoundIs::acknowledgement: report_ack_status(f.value); return;
+    case FoundIs::identity: report_identity(f.bytes); return;
+    case FoundIs::device_report: report_devices(f.value); return;
     case FoundIs::status_frame: apply_status_frame(); return;
     case FoundIs::eeprom_data: take_eeprom_reply(f.bytes); return;
     case FoundIs::nothing:
-    case FoundIs::acknowledgement:
     case FoundIs::ignored: return;
   }
 }

@@ -14,6 +14,9 @@ class AnyDialect {
  public:
   explicit AnyDialect(DialectIs is) : is_(is) {}
 
+  int least() const {
+    return with_dialect([](auto d) { return d.least(); });
+  }
   Head classify(std::span<const uint8_t> held) const {
     return with_dialect([&](auto d) { return d.classify(held); });
   }

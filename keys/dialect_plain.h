@@ -1,7 +1,7 @@
-// The plain-frame dialects: acknowledgements, key frames and one status
-// report, each under a header byte of its own. Kinds 3 and 4 send keys under
-// 0x12 and power reports under 0x13; kind 7 keys under 0x11 and mode reports
-// under 0x12.
+// The plain-frame dialects: acknowledgements, key frames, status reports,
+// identity and device reports, each under a header byte of its own. Kinds 3
+// and 4 send keys under 0x12 and power reports under 0x13; kind 7 keys under
+// 0x11 and mode reports under 0x12.
 #pragma once
 
 #include <cstdio>
@@ -11,24 +11,36 @@
 
 namespace keyscan {
 
-enum PlainKind : uint8_t { kPlainAck, kPlainKey, kPlainStatus };
+enum PlainKind : uint8_t {
+  kPlainAck,
+  kPlainKey,
+  kPlainPower,
+  kPlainMode,
+  kPlainIdentity,
+  kPlainDevices
+};
 
+// Every head a plain controller sends, replies among them: a reply means the
+// same wherever the line's reads happen to start.
 struct PlainRows {
-  PlainHeader headers[3];
-  FoundIs status_report;     // what the status head reports
+  PlainHeader headers[5];
   bool warns_unknown_model;  // kinds 3, 4 say so when a key frame meets an unknown front model
 };
 
-inline constexpr PlainRows kPowerRows{{{proto::kReplyAck, kPlainAck, 4},
-                                       {proto::kReplyMode, kPlainKey, kAtLeastMinFrame},
-                                       {proto::kReplyIdentity, kPlainStatus, 4}},
-                                      FoundIs::power_report,
+// Kinds 3 and 4 send keys under the mode report's header, where only
+// 12 04 A3/A4 is a mode report, and power reports under the identity's.
+inline constexpr PlainRows kPowerRows{{{proto::kReplyAck, kPlainAck, 4, false},
+                                       {proto::kReplyMode, kPlainMode, 4, true},
+                                       {proto::kReplyMode, kPlainKey, kAtLeastMinFrame, false},
+                                       {proto::kReplyIdentity, kPlainPower, 4, false},
+                                       {proto::kReplyDevices, kPlainDevices, kAnyLength, false}},
                                       true};
 
-inline constexpr PlainRows kModeRows{{{proto::kReplyAck, kPlainAck, 4},
-                                      {proto::kReplyKey, kPlainKey, 5},
-                                      {proto::kReplyMode, kPlainStatus, 4}},
-                                     FoundIs::mode_report,
+inline constexpr PlainRows kModeRows{{{proto::kReplyAck, kPlainAck, 4, false},
+                                      {proto::kReplyKey, kPlainKey, 5, false},
+                                      {proto::kReplyMode, kPlainMode, 4, false},
+                                      {proto::kReplyIdentity, kPlainIdentity, kAnyLength, false},
+                                      {proto::kReplyDevices, kPlainDevices, kAnyLength, false}},
                                      false};
 
 // Where a plain dialect finds its rows: fixed in its type, so that a loop
@@ -48,17 +60,25 @@ struct PlainKeys {
   static constexpr int kStatusByte = 2;
   [[no_unique_address]] RowsOf rows;
 
+  // A plain controller's replies are four bytes long, shorter than the key
+  // frames of kinds 3 and 4: a lone reply is heard when it comes, not when
+  // the next byte does.
+  static constexpr int least() { return kHeadBytes; }
+
   Head classify(std::span<const uint8_t> held) const {
     Head head = plain_head(held, rows.get().headers);
-    head.status = head.is == HeadIs::frame && head.kind == kPlainStatus;
+    head.status = head.is == HeadIs::frame && (head.kind == kPlainPower || head.kind == kPlainMode);
     return head;
   }
 
-  // The status report counts when first seen; its checksum only decides
+  // A status report counts when first seen; its checksum only decides
   // whether the status frame behind it is found too.
-  Found at_head(uint8_t kind, std::span<const uint8_t> held) const {
-    if (kind != kPlainStatus) return found(FoundIs::nothing);
-    return found(rows.get().status_report, 0, held[kStatusByte]);
+  static Found at_head(uint8_t kind, std::span<const uint8_t> held) {
+    switch (kind) {
+      case kPlainPower: return found(FoundIs::power_report, 0, held[kPlainStatusByte]);
+      case kPlainMode: return found(FoundIs::mode_line, 0, held[kPlainStatusByte]);
+      default: return found(FoundIs::nothing);
+    }
   }
 
   static bool checksum_ok(std::span<const uint8_t> frame) { return plain_checksum_ok(frame); }
@@ -72,10 +92,17 @@ struct PlainKeys {
           std::fprintf(stderr, "Unknown front model\n");
         return f;
       }
-      case kPlainStatus: return found(FoundIs::status_frame);
-      default: return found(FoundIs::acknowledgement);
+      case kPlainPower: return found(FoundIs::status_frame);
+      case kPlainAck: return found(FoundIs::acknowledgement, 0, frame[kPlainStatusByte]);
+      case kPlainIdentity: return found_bytes(FoundIs::identity, frame);
+      case kPlainDevices: return found(FoundIs::device_report, 0, frame[kPlainStatusByte]);
+      default: return found(FoundIs::ignored);
     }
   }
+
+  // Kind 7's controller never starts a read inside a frame: a read that
+  // begins with no head it knows is noise from end to end.
+  bool knows_header(uint8_t byte) const { return plain_header_known(byte, rows.get().headers); }
 
   static constexpr Site unknown_message() { return site::kBareLine; }
   static constexpr Site checksum_message() { return site::kBareLine; }

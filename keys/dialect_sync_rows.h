@@ -11,6 +11,8 @@ struct SyncKeyRows {
   enum Kind : uint8_t { kKey, kReboot, kIgnored };
   static constexpr int kPayload = 3;
 
+  static int least() { return least_key_frame(); }
+
   static Head classify(std::span<const uint8_t> held) {
     const SyncHead sync = sync_head(held);
     if (sync.is != HeadIs::frame) return {sync.is, 0, 0, false};

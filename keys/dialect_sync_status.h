@@ -27,6 +27,8 @@ struct SyncStatusKeys {
     }
   }
 
+  static int least() { return least_key_frame(); }
+
   static Head classify(std::span<const uint8_t> held) {
     const SyncHead sync = sync_head(held);
     if (sync.is != HeadIs::frame) return {sync.is, 0, 0, false};

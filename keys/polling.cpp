@@ -6,17 +6,21 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "keys/dialect_plain.h"
 #include "keys/infrared.h"
 #include "keys/keys.h"
 #include "keys/scan.h"
 #include "link/link.h"
 #include "link/protocol.h"
-#include "link/reply_dispatch.h"
 #include "link/report.h"
 
 namespace {
 
 constexpr long kSerialWaitUs = 20000;
+
+// Key polling judges the first byte of a read; the EEPROM read appends
+// whatever came and leaves every byte to the dialect.
+enum class ReadIs : uint8_t { key_poll, raw_append };
 
 // Key data goes into the receive buffer as far as it fits; the parser then
 // makes room by taking the whole frames, until the read is used up or one
@@ -32,42 +36,24 @@ void take_key_data(std::span<const uint8_t> data) {
   }
 }
 
-// A mode report is the controller's own event, not a raw code: it bypasses keys.
-void take_mode_report(uint8_t mode) {
-  if (mode != proto::kModeNormal && mode != proto::kModeSleep) return;
-  const bool normal = mode == proto::kModeNormal;
-  std::printf("%s Mode\n", normal ? "Normal" : "Sleep");
-  post_mode_report(normal ? kReportNormal : kReportSleep);
+// Kind 7's rule for a read that begins with no head its controller sends:
+// the whole read is noise. Everywhere else, and behind a partial frame, the
+// bytes go to the board's dialect, which knows every head, replies among
+// them: what the bytes mean does not hang on where the UART cut them.
+bool foreign_read(std::span<const uint8_t> read) {
+  if (!traits().drops_foreign_reads || gKbdLen > 0) return false;
+  return !keyscan::PlainModeKeys{}.knows_header(read[0]);
 }
 
-// Bytes behind a partial frame that the parser kept belong to it, whatever
-// they begin with (a UART read can end inside a frame).
-constexpr Reply kKeyDataReply{ReplyIs::key_data, 0, 0};
-bool holds_partial_frame() {
-  return gKbdLen > 0 && keyscan::dialect_of(family()) != keyscan::DialectIs::none;
-}
+// The reader's area: one read's size.
+using ReadArea = std::array<uint8_t, kRecvBufSize>;
 
-// A read lies in the first half of a zeroed area twice a read's size, so
-// that a reply anywhere in it is looked at as the controller's firmware
-// sends replies: in a zeroed area of a read's size, zeros past the read.
-using ReadArea = std::array<uint8_t, 2 * kRecvBufSize>;
-
-// Reply by reply: the first byte names what follows, and the bytes behind
-// a reply's frame are looked at as if they began a read of their own.
-void dispatch_read(const ReadArea &area, size_t n) {
-  std::span<const uint8_t> read(area.data(), n);
-  while (!read.empty()) {
-    const std::span<const uint8_t> reply_area(read.data(), kRecvBufSize);
-    const Reply reply =
-        holds_partial_frame() ? kKeyDataReply : reply_of(reply_area, Listener::key_poll);
-    switch (reply.is) {
-      case ReplyIs::key_data: take_key_data(read); return;
-      case ReplyIs::unknown: std::fprintf(stderr, "Wrong Header.0x%02x\n", reply.head); return;
-      case ReplyIs::mode_report: take_mode_report(reply.status); break;
-      default: report_reply(reply, reply_area); break;
-    }
-    read = after_reply(read);
+void dispatch_read(std::span<const uint8_t> read, ReadIs who) {
+  if (who == ReadIs::key_poll && foreign_read(read)) {
+    std::fprintf(stderr, "Wrong Header.0x%02x\n", read[0]);
+    return;
   }
+  take_key_data(read);
 }
 
 // A line that fails or has ended answers at once; the caller's loop still
@@ -86,13 +72,13 @@ enum class LineRead : uint8_t { dispatched, nothing, failed, ended };
 
 // The one reader of key data: whatever asks (a key take, MainGetKey, the
 // EEPROM read), the line is read once as far as one read area goes, and
-// what came is dispatched reply by reply.
-LineRead read_and_dispatch() {
+// what came goes to the board's dialect.
+LineRead read_and_dispatch(ReadIs who) {
   ReadArea area{};
-  const ssize_t n = read(front_fd, area.data(), kRecvBufSize);
+  const ssize_t n = read(front_fd, area.data(), area.size());
   if (n == 0) return LineRead::ended;
   if (n < 0) return errno == EINTR || errno == EAGAIN ? LineRead::nothing : LineRead::failed;
-  dispatch_read(area, static_cast<size_t>(n));
+  dispatch_read(std::span<const uint8_t>(area.data(), static_cast<size_t>(n)), who);
   return LineRead::dispatched;
 }
 
@@ -118,7 +104,7 @@ int serial_key(KeyPace pace) {
   timeval wait{0, kSerialWaitUs};
   // The take asks the device alone, not the public wait sets a caller may have changed.
   if (pace == KeyPace::paced ? line_readable(wait) : readable_now()) {
-    const LineRead got = read_and_dispatch();
+    const LineRead got = read_and_dispatch(ReadIs::key_poll);
     if (pace == KeyPace::unpaced && (got == LineRead::failed || got == LineRead::ended))
       return FRONTPANEL_LINE_FAILED;
     if (pace == KeyPace::paced && !reported(got, site::kPollFailed, site::kPollNoData))
@@ -144,7 +130,7 @@ int frontpanel_timeout() {
 }
 
 bool read_key_data_reported(Site failed, Site no_data) {
-  return reported(read_and_dispatch(), failed, no_data);
+  return reported(read_and_dispatch(ReadIs::raw_append), failed, no_data);
 }
 
 int is_exit_key(int key) {

@@ -8,6 +8,7 @@
 
 #include "front_panel.h"
 #include "link/board.h"
+#include "link/protocol.h"
 #include "link/received.h"
 #include "link/sites.h"
 
@@ -43,17 +44,20 @@ constexpr Head status_head(uint8_t kind, int length) { return {HeadIs::frame, ki
 
 // What a scan found, in the order the bytes arrived.
 enum class FoundIs : uint8_t {
-  nothing,       // no whole frame left: at most an incomplete one is held
-  key_press,     // source, raw code in value
-  key_release,   // source
-  key_source,    // a key frame that posts nothing but still names its source
-  code_row,      // kinds 1, 2: raw codes in data, in order
-  power_report,  // kinds 3, 4 status head: report byte in value
-  mode_report,   // kinds 7, 8 status head: mode byte in value
-  status_frame,  // the checked whole frame behind a power or mode report head
-  eeprom_data,   // kind 8: the six bytes read, in data
-  acknowledgement,
-  ignored,  // a whole frame with nothing to act on
+  nothing,          // no whole frame left: at most an incomplete one is held
+  key_press,        // source, raw code in value
+  key_release,      // source
+  key_source,       // a key frame that posts nothing but still names its source
+  code_row,         // kinds 1, 2: raw codes in data, in order
+  power_report,     // kinds 3, 4 status head: report byte in value
+  mode_line,        // kinds 3, 4, 7 mode report head: mode byte in value, said and posted
+  mode_report,      // kind 8 status head: mode byte in value
+  status_frame,     // the checked whole frame behind a power or kind-8 status head
+  eeprom_data,      // kind 8: the six bytes read, in data
+  acknowledgement,  // status in value
+  identity,         // the whole frame in data
+  device_report,    // fitted devices in value
+  ignored,          // a whole frame with nothing to act on
 };
 
 inline constexpr uint8_t kSourceRemote = 1;
@@ -81,6 +85,7 @@ constexpr Found found_bytes(FoundIs is, std::span<const uint8_t> bytes) {
 
 // A dialect is a type with these operations (static in each dialect's own
 // type; keys/dialect_any.h chooses among them at run time):
+//   int least()                   bytes held before a head is looked at (kHeadBytes or more)
 //   Head classify(held)           looks at the held bytes (at least kHeadBytes)
 //   Found at_head(kind, held)     a status head (Head::status), reported as soon
 //                                 as it is seen, before its frame is complete or checked
@@ -92,6 +97,9 @@ constexpr Found found_bytes(FoundIs is, std::span<const uint8_t> bytes) {
 
 // The deepest byte any head test looks at is byte 3 (the kind-8 status byte).
 inline constexpr int kHeadBytes = 4;
+// The synchronised dialects look at nothing until the board's least key
+// frame is held.
+inline int least_key_frame() { return finfo.min_frame > kHeadBytes ? finfo.min_frame : kHeadBytes; }
 
 // Messages of the scanning discipline, by the dialect's sites.
 void report_unknown_head(Site site, uint8_t byte);
@@ -104,8 +112,7 @@ void report_checksum_error(Site site);
 template <typename D>
 class Scanner {
  public:
-  explicit Scanner(D dialect)
-      : dialect_(dialect), least_(finfo.min_frame > kHeadBytes ? finfo.min_frame : kHeadBytes) {}
+  explicit Scanner(D dialect) : dialect_(dialect), least_(dialect.least()) {}
   ~Scanner() { drop_received(found_length_); }
   Scanner(const Scanner &) = delete;
   Scanner &operator=(const Scanner &) = delete;
@@ -166,26 +173,45 @@ void scan_with(D dialect, Apply apply) {
 bool plain_checksum_ok(std::span<const uint8_t> frame);
 bool sync_checksum_ok(std::span<const uint8_t> frame);
 
-// A plain head is known by its header byte and a length byte that fits it.
+// A plain head is known by its header byte, the length byte that fits it
+// and, where two rows share a header, the status byte.
 struct PlainHeader {
   uint8_t header;
   uint8_t kind;
-  uint8_t length;  // the only length accepted; kAtLeastMinFrame: finfo.min_frame or more
+  uint8_t length;         // the only length accepted, or one of the two below
+  bool mode_status_only;  // only with a mode byte (A3, A4) in byte 2
 };
-inline constexpr uint8_t kAtLeastMinFrame = 0;
+inline constexpr uint8_t kAtLeastMinFrame = 0;  // finfo.min_frame or more
+inline constexpr uint8_t kAnyLength = 1;        // any length a head can be read in
 // Plain layout: header, length, payload, checksum.
 inline constexpr int kPlainLengthByte = 1;
+inline constexpr int kPlainStatusByte = 2;
+inline constexpr bool is_mode_byte(uint8_t b) {
+  return b == proto::kModeNormal || b == proto::kModeSleep;
+}
+inline bool plain_length_fits(uint8_t want, uint8_t length) {
+  switch (want) {
+    case kAtLeastMinFrame: return length >= finfo.min_frame && length >= kHeadBytes;
+    case kAnyLength: return length >= kHeadBytes;
+    default: return length == want;
+  }
+}
 // Inline, so that each dialect's table is searched with its entries in place.
 inline Head plain_head(std::span<const uint8_t> held, std::span<const PlainHeader> table) {
   const uint8_t length = held[kPlainLengthByte];
   for (const PlainHeader &h : table) {
     if (h.header != held[0]) continue;
-    const bool fits = h.length == kAtLeastMinFrame
-                          ? length >= finfo.min_frame && length >= kHeadBytes
-                          : length == h.length;
+    const bool fits = plain_length_fits(h.length, length);
+    // A row that shares its header with the next gives way to it unless it fits whole.
+    if (h.mode_status_only && !(fits && is_mode_byte(held[kPlainStatusByte]))) continue;
     return fits ? frame_head(h.kind, length) : kUnknownHead;
   }
   return kUnknownHead;
+}
+inline bool plain_header_known(uint8_t byte, std::span<const PlainHeader> table) {
+  for (const PlainHeader &h : table)
+    if (h.header == byte) return true;
+  return false;
 }
 
 // 0xAA 0xDF, then the type in the high nibble and the payload length in the

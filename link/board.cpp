@@ -45,14 +45,14 @@ constexpr LineSettings kNoLine{LineStyle::keep, 0, 0, 0};
 
 // Indexed by Family.
 // clang-format off
-//  frames         sums all  line         key heads          carry kind  skip init  identifies
+//  frames         sums all  line         drops foreign  carry kind  skip init  identifies
 constexpr std::array<FamilyTraits, kFamilyCount> kFamilies = {{
-    {Frames::none,  false, kNoLine,     KeyHeads::plain,   false, false, false},  // none
-    {Frames::plain, false, kPlainLine,  KeyHeads::plain34, false, false, false},  // plain34
-    {Frames::plain, true,  kPlainLine,  KeyHeads::plain,   true,  true,  true},   // plain7
-    {Frames::sync,  false, kSync12Line, KeyHeads::sync,    false, false, false},  // sync12
-    {Frames::sync,  false, kSync8Line,  KeyHeads::sync,    true,  true,  true},   // sync8
-    {Frames::none,  false, kNoLine,     KeyHeads::plain,   false, false, false},  // infrared
+    {Frames::none,  false, kNoLine,     false,         false, false, false},  // none
+    {Frames::plain, false, kPlainLine,  false,         false, false, false},  // plain34
+    {Frames::plain, true,  kPlainLine,  true,          true,  true,  true},   // plain7
+    {Frames::sync,  false, kSync12Line, false,         false, false, false},  // sync12
+    {Frames::sync,  false, kSync8Line,  false,         true,  true,  true},   // sync8
+    {Frames::none,  false, kNoLine,     false,         false, false, false},  // infrared
 }};
 // clang-format on
 

@@ -61,21 +61,14 @@ struct LineSettings {
   tcflag_t cflag_clear;
 };
 
-// Which first bytes of a read carry key frames, beside the plain replies.
-enum class KeyHeads : uint8_t {
-  plain,    // only the plain key reply (0x11)
-  sync,     // also every read that begins with the sync byte
-  plain34,  // 0x12 unless it is a mode report (A3/A4), and 0x13
-};
-
 struct FamilyTraits {
   Frames frames;
   bool sums_every_length;  // plain frames: kind 7 sums all, kinds 3, 4 some lengths
   LineSettings line;
-  KeyHeads key_heads;
-  bool events_carry_kind;  // releases delivered, MainGetKey gives kind * 256 + code
-  bool honours_skip_init;  // skip_init leaves out the start-up sequence
-  bool identifies;         // answers the version and device requests
+  bool drops_foreign_reads;  // a read beginning with no head it knows is dropped whole
+  bool events_carry_kind;    // releases delivered, MainGetKey gives kind * 256 + code
+  bool honours_skip_init;    // skip_init leaves out the start-up sequence
+  bool identifies;           // answers the version and device requests
 };
 
 // The row of finfo.stb, or the refusing row for a kind outside the table.

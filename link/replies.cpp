@@ -120,7 +120,7 @@ int frontdev_ack() {
     if (read(front_fd, reply.data(), reply.size()) < 0 && (errno == EINTR || errno == EAGAIN))
       report(site::kAckInterrupted, "EINTR or EAGAIN error in IR_REM\n");
   }
-  const Reply r = reply_of(reply, Listener::reply_wait);
+  const Reply r = reply_of(reply);
   report_reply(r, reply);
   switch (r.is) {
     case ReplyIs::identity: return 0;

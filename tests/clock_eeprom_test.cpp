@@ -207,6 +207,11 @@ TEST(MacWriteKinds, KindWithoutSynchronisedFramesReportsAndReturnsZero) {
 
 // ---- MAC read ----
 
+Bytes operator+(Bytes a, const Bytes &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 const Bytes kReadRequest = unhex("AA 20 82 02 01 A1");
 const Bytes kReadReply = unhex("AA DF 87 00 11 22 33 44 55 66 2F");
 const std::string kStoredBytes = "11 22 33 44 55 66";
@@ -288,6 +293,47 @@ TEST_F(MacRead, KeyFrameInsteadOfReplyGivesZeroAndThePreviousBytes) {
   EXPECT_EQ(mac_hex(buf), kStoredBytes);
   EXPECT_EQ(key_ready, 1);
   EXPECT_EQ(pending_key, keys[5] & 0xFF);
+}
+
+// Whatever a read begins with, the bytes go to the key parser: the
+// controller's acknowledgement bytes are skipped, noise is reported a byte at
+// a time, and neither the reply nor a key behind them is lost. The bytes are
+// in the line before the request, so no deadline is raced.
+TEST_F(MacRead, SkippedAndUnknownBytesBeforeTheReplyLoseNothing) {
+  const Bytes bad_key = unhex("AA DF E2 02 07 39");  // check byte 38
+  const Bytes front_press_7 = unhex("AA DF E2 02 07 38");
+  peer.send(unhex("06 15 6E 55") + bad_key + kReadReply + front_press_7);
+  StdCapture capture;
+  EXPECT_EQ(set_eepromRD_TTYS1(buf.data()), 1);
+  EXPECT_EQ(mac_hex(buf), kStoredBytes);
+  EXPECT_EQ(MainGetKey(), 0x0207);
+  capture.stop();
+  auto unknown = [](const char *byte) {
+    return std::string("??? unknown header(0x") + byte + ") type. skip one byte\n";
+  };
+  EXPECT_EQ(capture.err(), unknown("55") + "F_process_kbdbuf_zb40:2576 checksum error\n" +
+                               unknown("df") + unknown("e2") + unknown("02") + unknown("07") +
+                               unknown("39"));
+  EXPECT_EQ(capture.out(), "");
+}
+
+// Kinds 1 and 2 read the EEPROM too; their key frames behind the skipped
+// bytes come out in order.
+TEST(MacReadKinds, Kind2KeysBehindSkippedBytesComeOutInOrder) {
+  PtyPeer peer;
+  open_board(peer, 2);
+  auto key = [](uint8_t raw) {
+    return unhex("AA DF E1") + Bytes{raw, static_cast<uint8_t>(0xDF ^ 0xE1 ^ raw)};
+  };
+  peer.send(unhex("06 15 6E 55") + key(21) + key(22));
+  Mac buf = kUntouched;
+  StdCapture capture;
+  EXPECT_EQ(set_eepromRD_TTYS1(buf.data()), 0);
+  EXPECT_EQ(MainGetKey(), 23);
+  EXPECT_EQ(MainGetKey(), 35);
+  capture.stop();
+  EXPECT_EQ(capture.err(),
+            "F_process_kbdbuf_zb70:2038 ??? unknown header(0x55) type. skip one byte\n");
 }
 
 TEST(MacReadKinds, KindWithoutSynchronisedFramesReportsAndWaitsInVain) {

@@ -14,11 +14,15 @@
 #include "front/reset.h"
 #include "keys/keys.h"
 #include "link/link.h"
+#include "marker_dir.h"
 #include "pty_peer.h"
 
 namespace {
 
-constexpr int kUnchanged = -1;  // bSetFrontKey before a case: shows whether it was written
+constexpr int kUnchanged = -1;
+
+// Identity and device reports among the frames make their marker files here.
+const MarkerDir markers;  // bSetFrontKey before a case: shows whether it was written
 
 // The parser-visible state, so cases compare it whole.
 struct State {
@@ -102,35 +106,46 @@ const std::vector<ParseCase> &parse_cases() {
        {"", 0, 0, 0, kUnchanged},
        "checksum error\n" + unknown("05") + unknown("01") + unknown("0a") + unknown("22")},
       {"Stb7AckRemovedSilently", 1, 7, "10 04 FA 0E", {"", 0, 0, 0, kUnchanged}, ""},
-      {"Stb7SleepReport", 1, 7, "12 04 A4 BA", {"", 56, 1, 0x01, kUnchanged}, ""},
-      {"Stb7NormalReport", 1, 7, "12 04 A3 B9", {"", 57, 1, 0x01, kUnchanged}, ""},
-      {"Stb7OtherModePostsPendingAgain",
-       1,
-       7,
-       "12 04 00 16",
-       {"", 9, 1, 0x01, kUnchanged},
-       "",
-       "",
-       9},
-      // The status head acts before its checksum fails; only its first byte goes.
+      {"Stb7SleepReport", 1, 7, "12 04 A4 BA", {"", 56, 1, 0x01, kUnchanged}, "", "Sleep Mode\n"},
+      {"Stb7NormalReport", 1, 7, "12 04 A3 B9", {"", 57, 1, 0x01, kUnchanged}, "", "Normal Mode\n"},
+      // No phantom key: another mode byte posts nothing, not the last code again.
+      {"Stb7OtherModePostsNothing", 1, 7, "12 04 00 16", {"", 9, 0, 0, kUnchanged}, "", "", 9},
+      // The mode report acts on sight, before its checksum fails; only its first byte goes.
       {"Stb7StatusHeadActsBeforeChecksum",
        1,
        7,
        "12 04 A4 00",
-       {"04 A4 00", 56, 0, 0, kUnchanged},
-       "checksum error\n"},
+       {"04 A4 00", 56, 1, 0x01, kUnchanged},
+       "checksum error\n",
+       "Sleep Mode\n"},
       {"Stb7KeyHeadWithWrongLengthIsUnknown",
        1,
        7,
        "11 04 01 16",
        {"04 01 16", 0, 0, 0, kUnchanged},
        unknown("11")},
-      {"Stb7IdentityIsNoFrameHere",
+      // Replies are heard wherever a read begins.
+      {"Stb7IdentityReported",
        1,
        7,
-       "13 05 21 07 40",
-       {"21 07 40", 0, 0, 0, kUnchanged},
-       unknown("13") + unknown("05")},
+       "11 05 01 0A 21 13 05 21 07 40",
+       {"", 10, 1, 0x01, 0},
+       "",
+       "PCB Version : 0x21\nMicom Version : 0x7\n"},
+      {"Stb7DeviceReportReported",
+       1,
+       7,
+       "14 04 05 1D",
+       {"", 0, 0, 0, kUnchanged},
+       "",
+       "HDD Detected\nSCART Detected\n"},
+      {"Stb7AckStatusReported", 1, 7, "10 04 FB 0F", {"", 0, 0, 0, kUnchanged}, "Command Fail\n"},
+      {"Stb7ReplyWithBadChecksumIsNoise",
+       1,
+       7,
+       "14 04 05 00",
+       {"04 05 00", 0, 0, 0, kUnchanged},
+       "checksum error\n"},
       {"Stb7Model2Release", 2, 7, "11 05 00 80 96", {"", 0, 1, 0xF1, 0}, ""},
       {"Stb7Model3KeyRemovedQuietly", 3, 7, "11 05 01 0A 21", {"", 0, 0, 0, kUnchanged}, ""},
       {"Stb7TwoFramesLastKeyPending",
@@ -141,21 +156,30 @@ const std::vector<ParseCase> &parse_cases() {
        ""},
 
       // Kinds 3 and 4 (minimum 5 bytes with model 1).
-      {"Stb34LoneAckWaits", 1, 3, "10 04 FA 0E", {"10 04 FA 0E", 0, 0, 0, kUnchanged}, ""},
+      // A plain controller's 4-byte replies are looked at once 4 bytes are held.
+      {"Stb34LoneAckTakenAtOnce", 1, 3, "10 04 FA 0E", {"", 0, 0, 0, kUnchanged}, ""},
+      {"Stb34LoneModeReport",
+       1,
+       3,
+       "12 04 A4 BA",
+       {"", 56, 1, 0x01, kUnchanged},
+       "",
+       "Sleep Mode\n"},
+      {"Stb34ModeByteInAKeyFrameIsAKey", 1, 3, "12 05 A3 0A C4", {"", 0, 0, 0, kUnchanged}, ""},
       {"Stb34AckRemovedOnFifthByte", 1, 3, "10 04 FA 0E 12", {"12", 0, 0, 0, kUnchanged}, ""},
       {"Stb34UnsummedLengthNeedsZero", 1, 3, "12 06 01 05 00 00", {"", 5, 1, 0x01, 0}, ""},
       {"Stb34UnsummedLengthNonZeroRejected",
        1,
        3,
        "12 06 01 05 00 1E",
-       {"01 05 00 1E", 0, 0, 0, kUnchanged},
-       "checksum error\n" + unknown("06")},
+       {"05 00 1E", 0, 0, 0, kUnchanged},
+       "checksum error\n" + unknown("06") + unknown("01")},
       {"Stb34KeyShorterThanMinimumIsUnknown",
        1,
        3,
        "12 04 01 05 1C",
-       {"04 01 05 1C", 0, 0, 0, kUnchanged},
-       unknown("12")},
+       {"01 05 1C", 0, 0, 0, kUnchanged},
+       unknown("12") + unknown("04")},
       {"Stb34SevenByteFrameSummed", 1, 3, "12 07 01 05 00 00 1F", {"", 5, 1, 0x01, 0}, ""},
       {"Stb34FrontPressThroughMap", 1, 3, "12 05 02 0A 23", {"", 68, 1, 0x02, 1}, ""},
       {"Stb34ReleaseMakesNoEvent", 1, 3, "12 05 11 0A 32", {"", 7, 0, 0xF1, 0}, "", "", 7},
@@ -166,8 +190,8 @@ const std::vector<ParseCase> &parse_cases() {
        1,
        3,
        "12 40 01 05 00",
-       {"40 01 05 00", 0, 0, 0, kUnchanged},
-       unknown("12")},
+       {"01 05 00", 0, 0, 0, kUnchanged},
+       unknown("12") + unknown("40")},
       {"Stb34Model2Press", 2, 3, "12 06 00 00 38 00", {"", 26, 1, 0x01, 0}, ""},
       {"Stb34Model2Release", 2, 3, "12 06 00 80 38 00", {"", 0, 0, 0xF1, 0}, ""},
       {"Stb34Model2OtherActionStillRemote", 2, 3, "12 06 00 40 38 00", {"", 0, 0, 0, 0}, ""},
@@ -486,7 +510,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // A report that posts nothing leaves the key queued before it alone.
                     PowerCase{"Stb34PowerOffBehindAKey", 1, 3, "12 05 01 0A 22 13 04 CC E3 00",
                               "10 04 40 54", "", "00", 68},
-                    PowerCase{"Stb7PowerOff", 1, 7, "12 04 CC E2", "10 04 40 54", "", "", 0},
+                    // The power-off request posts no key of its own.
+                    PowerCase{"Stb7PowerOff", 1, 7, "12 04 CC E2", "10 04 40 54", "", "", kNoKey},
                     PowerCase{"Zb40PowerOff", 1, 8, "AA DF A1 CC B2", "AA 20 01 40 61", "", "", 0}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -82,7 +82,8 @@ TEST(SerialKind7, ResultsCarryTheEventKind) {
     EXPECT_EQ(p.out, s.out);
     EXPECT_EQ(p.err, s.err);
   }
-  EXPECT_EQ(hex(peer.received()), "");  // polling never writes
+  // Polling writes nothing but the power-off that the controller asked for.
+  EXPECT_EQ(hex(peer.received()), "10 04 40 54");
 }
 
 TEST(SerialKind7, NothingSentIsNoKeyWithoutALine) {

@@ -124,7 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"Kind4Model2", 2, 4, {0x12, 0x06, 0x00, 0x00, 0x2C, 0x00}, 5},
                     KindCase{"Kind7", 1, 7, plain7(kRemotePress, 10), 0x010A},
                     KindCase{"Kind8", 1, 8, sync_frame(0xE, {0x01, 0x05}), 0x0105},
-                    KindCase{"Kind8Front", 1, 8, sync_frame(0xE, {0x02, 0x05}), 0x0205}),
+                    KindCase{"Kind8Front", 1, 8, sync_frame(0xE, {0x02, 0x05}), 0x0205},
+                    // The controller's acknowledgement bytes begin many a read.
+                    KindCase{"Kind1BehindAnAckByte", 1, 1, Bytes{0x06} + sync_frame(0xE, {21}), 23},
+                    KindCase{"Kind2BehindSkipBytes", 1, 2,
+                             Bytes{0x06, 0x15, 0x6E} + sync_frame(0xE, {21}), 23},
+                    KindCase{"Kind8BehindAnAckByte", 1, 8,
+                             Bytes{0x06} + sync_frame(0xE, {0x01, 0x05}), 0x0105}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Kinds 3 and 4: 12 xx A3/A4 stays a mode report, 0x10 an acknowledgement.
@@ -343,15 +349,29 @@ INSTANTIATE_TEST_SUITE_P(
                        ""},
         AfterReplyCase{
             "DeviceReport", Bytes{0x14, 0x04, 0x01, 0x19} + kKey, {0x0110}, "HDD Detected\n", ""},
-        AfterReplyCase{
-            "LengthBelowThreeDropsTheRest", Bytes{0x10, 0x02, 0xFA, 0x0E} + kKey, {}, "", ""},
-        AfterReplyCase{
-            "LengthBeyondTheReadDropsTheRest", Bytes{0x10, 0x0A, 0xFA, 0x0E} + kKey, {}, "", ""},
-        AfterReplyCase{"UnknownHeadAfterAReplyIsReportedOnce",
-                       Bytes{0x10, 0x04, 0xFA, 0x0E, 0x55} + kKey,
-                       {},
+        // A reply head whose length byte does not fit it is noise, skipped a
+        // byte at a time as anywhere in the stream.
+        AfterReplyCase{"ShortLengthByteIsNoise",
+                       Bytes{0x10, 0x02, 0xFA, 0x0E} + kKey,
+                       {0x0110},
                        "",
-                       "Wrong Header.0x55\n"},
+                       "??? unknown header(0x10) type. skip one byte\n"
+                       "??? unknown header(0x02) type. skip one byte\n"
+                       "??? unknown header(0xfa) type. skip one byte\n"
+                       "??? unknown header(0x0e) type. skip one byte\n"},
+        AfterReplyCase{"LongLengthByteIsNoise",
+                       Bytes{0x10, 0x0A, 0xFA, 0x0E} + kKey,
+                       {0x0110},
+                       "",
+                       "??? unknown header(0x10) type. skip one byte\n"
+                       "??? unknown header(0x0a) type. skip one byte\n"
+                       "??? unknown header(0xfa) type. skip one byte\n"
+                       "??? unknown header(0x0e) type. skip one byte\n"},
+        AfterReplyCase{"UnknownByteBehindAReplyIsSkipped",
+                       Bytes{0x10, 0x04, 0xFA, 0x0E, 0x55} + kKey,
+                       {0x0110},
+                       "",
+                       "??? unknown header(0x55) type. skip one byte\n"},
         AfterReplyCase{
             "UnknownFirstByteDropsTheRead", Bytes{0x55} + kKey, {}, "", "Wrong Header.0x55\n"}),
     [](const auto &info) { return std::string(info.param.name); });
