@@ -131,6 +131,26 @@ void run_filter(KeyPace pace) {
 
 bool dump_mode() { return (flags & O_NONBLOCK) != 0; }
 
+// When the take last gave a key. MainGetKey's pause paces a held key's
+// repeats; the take does not pause, so it keeps that pace itself: its
+// documented loop, calling again until no key, would otherwise get the held
+// key back at every call.
+timespec last_given{};
+
+long ms_since(const timespec &then) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long>(now.tv_sec - then.tv_sec) * 1000L +
+         (now.tv_nsec - then.tv_nsec) / 1000000L;
+}
+
+bool repeat_not_due() {
+  return bPressKey != 0 && repeats(tmp_key) &&
+         ms_since(last_given) < static_cast<long>(kHeldPause / 1000);
+}
+
+void note_given() { clock_gettime(CLOCK_MONOTONIC, &last_given); }
+
 }  // namespace
 
 void ir_repeat_filter(const timeval &now, KeyPace pace) {
@@ -144,19 +164,27 @@ void ir_repeat_filter(const timeval &now, KeyPace pace) {
 // To the take, a driver that is readable and gives nothing has gone away (a
 // FIFO whose writer left).
 int ir_key(KeyPace pace) {
+  const bool take = pace == KeyPace::unpaced;
   if (dump_mode()) {
     dump_record();
-  } else if (read_record() == RecordRead::empty) {
-    if (pace == KeyPace::unpaced) return FRONTPANEL_LINE_FAILED;
-    std::printf("IR Key(%08lx): nothing\n", 0UL);
+  } else {
+    const RecordRead got = read_record();
+    if (got == RecordRead::empty) {
+      if (take) return FRONTPANEL_LINE_FAILED;
+      std::printf("IR Key(%08lx): nothing\n", 0UL);
+    }
+    // Not yet: the filter is left as it stands, for the call that is due.
+    if (take && got == RecordRead::none && repeat_not_due()) return kNoKey;
   }
   run_filter(pace);
+  if (take && current_key != kNoKey) note_given();
   return current_key;
 }
 
 // While a repeating key is held the filter decides at each call whether it
 // comes back, in dump mode too; a caller of the take is asked for the pace
-// MainGetKey keeps then, its 10 ms pause.
+// MainGetKey keeps then, its 10 ms pause, and the take gives the key again
+// only once that much has passed since it last gave one.
 int ir_timeout_ms() {
   if (front_fd < 0 || bPressKey == 0 || !repeats(tmp_key)) return -1;
   return static_cast<int>(kHeldPause / 1000);
@@ -169,4 +197,5 @@ void reset_infrared_state() {
   bPressKey = 0;
   gIrTimeDiff = 0;
   ir_key_time = {};
+  last_given = {};
 }

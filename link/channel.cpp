@@ -1,6 +1,8 @@
 // The device channel: one descriptor, its line settings and the receive buffer.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -84,35 +86,64 @@ const char *device_override() {
   return name != nullptr && name[0] != '\0' ? name : finfo.path;
 }
 
+namespace {
+
+// An fd_set holds descriptors below FD_SETSIZE alone: FD_SET with a larger
+// one writes past the set, into whatever the linker put behind it.
+bool fits_the_sets(int fd) { return fd >= 0 && fd < FD_SETSIZE; }
+
+}  // namespace
+
 void register_descriptor() {
   FD_ZERO(&fdset);
   FD_ZERO(&rset);
-  if (front_fd >= 0) FD_SET(front_fd, &fdset);
+  if (fits_the_sets(front_fd)) FD_SET(front_fd, &fdset);
 }
 
 int frontpanel_fd() { return front_fd; }
 
 namespace {
 
-// Every wait on the line hands rset to select; a hang-up or an error counts
-// as readable, and the read that follows says which.
-bool wait_in_rset(int highest, timeval &wait) {
-  return select(highest + 1, &rset, nullptr, nullptr, &wait) > 0 && front_fd >= 0 &&
-         FD_ISSET(front_fd, &rset);
+// In a long: the library's waits are all under a second.
+long elapsed_us(const timespec &since) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long>(now.tv_sec - since.tv_sec) * 1000000L +
+         (now.tv_nsec - since.tv_nsec) / 1000;
+}
+
+// Waits on the open device alone, at any descriptor number; leaves in `wait`
+// the time it did not use, as Linux's select does. A hang-up or an error
+// counts as readable, and the read that follows says which.
+bool poll_device(timeval &wait) {
+  const long budget = static_cast<long>(wait.tv_sec) * 1000000L + wait.tv_usec;
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  pollfd device{front_fd, POLLIN, 0};
+  const int ready = poll(&device, 1, static_cast<int>((budget + 999) / 1000));
+  const long left = budget - elapsed_us(start);
+  wait = left > 0 ? timeval{left / 1000000L, static_cast<suseconds_t>(left % 1000000L)}
+                  : timeval{0, 0};
+  // A descriptor closed behind the library's back fails the wait, as select's does.
+  return ready > 0 && (device.revents & POLLNVAL) == 0;
 }
 
 }  // namespace
 
+// The public sets, as a caller may have filled them, while the device fits
+// them; a device beyond them is waited on alone and the sets are not touched.
 bool line_readable(timeval &wait) {
+  if (!fits_the_sets(front_fd)) return poll_device(wait);
   rset = fdset;
-  return wait_in_rset(maxSock, wait);
+  const int highest = maxSock < FD_SETSIZE ? maxSock : FD_SETSIZE - 1;
+  return select(highest + 1, &rset, nullptr, nullptr, &wait) > 0 && FD_ISSET(front_fd, &rset);
 }
 
 bool device_readable(long wait_us) {
   FD_ZERO(&rset);
-  if (front_fd >= 0) FD_SET(front_fd, &rset);
+  if (fits_the_sets(front_fd)) FD_SET(front_fd, &rset);
   timeval wait{0, wait_us};
-  return wait_in_rset(front_fd, wait);
+  return poll_device(wait);
 }
 
 void on_signal(int sig) {

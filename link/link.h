@@ -25,12 +25,13 @@ const char *device_override();
 // The wait sets hold the open device alone (nothing when none is open).
 void register_descriptor();
 // Waits on the wait sets until the open device has bytes or `wait` is used
-// up. Linux's select leaves in `wait` the time it did not sleep, so repeated
-// waits share one time limit.
+// up, and leaves in `wait` the time it did not sleep, so repeated waits
+// share one time limit. A device at FD_SETSIZE or above is waited on alone.
 bool line_readable(timeval &wait);
 // Waits up to `wait_us` on the open device alone, not on the sets a caller
-// may have changed: rset is emptied and holds front_fd alone, as the reply
-// wait has always left it. With none open it still waits.
+// may have changed: rset is emptied and holds front_fd alone (where it fits
+// the set), as the reply wait has always left it. With none open it still
+// waits.
 bool device_readable(long wait_us);
 inline bool readable_now() { return device_readable(0); }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "capture.h"
 #include "front_panel.h"
 #include "ir_fifo.h"
+#include "keys/infrared.h"
 #include "keys/keys.h"
 #include "link/link.h"
 #include "pty_peer.h"
@@ -334,6 +336,36 @@ TEST_F(TakeInfrared, HeldRepeatingKeyComesBackWhileTheTimeoutAsksForCalls) {
   ASSERT_TRUE(wait_readable(kPoll));
   EXPECT_EQ(frontpanel_take_key(), FRONTPANEL_NO_KEY);
   EXPECT_EQ(frontpanel_timeout(), -1);
+}
+
+// The documented loop: wait on the descriptor for the time-out, then take
+// until no key. Held past the repeat delay (by the library's own clock, so
+// that no wait of the test races it), the key comes back once a drain, at
+// the time-out's pace, never at every call.
+TEST_F(TakeInfrared, DocumentedLoopGetsAHeldKeyAtTheTimeoutsPace) {
+  fifo.send_record(64);  // CH_UP, a repeating key
+  ASSERT_TRUE(wait_readable(kPoll));
+  EXPECT_EQ(frontpanel_take_key(), 26);
+  ir_key_time.tv_sec -= 1;  // held a second already
+  const auto start = std::chrono::steady_clock::now();
+  int keys_taken = 0;
+  int most_in_one_drain = 0;
+  while (std::chrono::steady_clock::now() - start < 200ms) {
+    const int timeout = frontpanel_timeout();
+    ASSERT_EQ(timeout, 10);
+    wait_readable(timeout);
+    int in_this_drain = 0;
+    for (int r = frontpanel_take_key(); r != FRONTPANEL_NO_KEY; r = frontpanel_take_key()) {
+      ASSERT_EQ(r, 26);
+      if (++in_this_drain > 100) break;
+    }
+    keys_taken += in_this_drain;
+    most_in_one_drain = std::max(most_in_one_drain, in_this_drain);
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(most_in_one_drain, 1);
+  EXPECT_GE(keys_taken, 1);
+  EXPECT_LE(keys_taken, elapsed / 10ms + 1);
 }
 
 // A key that does not repeat asks for no call while held.

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -269,4 +271,51 @@ TEST(Descriptor, CloseTwiceAndCloseUnopenedDoNothing) {
   frontdev_close();
   EXPECT_EQ(front_fd, -1);
   EXPECT_EQ(descriptors_on(peer.slave_path()), 1);
+}
+
+// ---- A device beyond what an fd_set holds ----
+
+// An event loop with many connections gets the device at 1024 or above,
+// where FD_SET would write past the public sets into the receive buffer.
+class HighDescriptor : public testing::Test {
+ protected:
+  void SetUp() override {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < kOpen + 16)
+      GTEST_SKIP() << "descriptor limit " << limit.rlim_max;
+    limit.rlim_cur = kOpen + 16;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    for (int i = 0; i < kOpen; ++i) {
+      const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      held_.push_back(fd);
+    }
+  }
+  void TearDown() override {
+    frontdev_close();
+    for (int fd : held_) close(fd);
+  }
+  static constexpr int kOpen = 1100;
+  std::vector<int> held_;
+};
+
+TEST_F(HighDescriptor, KeysReachMainGetKeyAndTheTakeAndTheSetsStayUntouched) {
+  PtyPeer peer;
+  StdCapture cap;
+  init_front(1, 7, 1);
+  ASSERT_GE(front_fd, FD_SETSIZE);
+  EXPECT_TRUE(watched_nothing());
+  peer.send({0x11, 0x05, 0x01, 0x0A, 0x21});
+  int got = 0xFE;
+  for (int i = 0; i < 100 && (got & 0xFF) == 0xFE; ++i) got = MainGetKey();
+  EXPECT_EQ(got, 0x010A);
+  peer.send({0x11, 0x05, 0x02, 0x0B, 0x23});
+  pollfd device{frontpanel_fd(), POLLIN, 0};
+  ASSERT_EQ(poll(&device, 1, 5000), 1);
+  EXPECT_EQ(frontpanel_take_key(), 0x020B);
+  EXPECT_EQ(gKbdLen, 0);
+  EXPECT_TRUE(watched_nothing());
+  cap.stop();
+  EXPECT_EQ(cap.out() + cap.err(), "");
 }
