@@ -139,15 +139,16 @@ enum {
 FRONT_API unsigned frontpanel_board_facts(int model, int stb);
 /* The descriptor to wait on for input: the serial line or the infrared
  * driver; -1 when nothing is open. When poll reports POLLHUP or POLLERR on
- * it, the line has gone: frontdev_close() and init_front() again. */
+ * it, the line has gone: frontdev_close() and init_front() again. A
+ * descriptor at FD_SETSIZE or above is in neither fdset nor rset. */
 FRONT_API int frontpanel_fd(void);
 /* The next key event, never waiting: one queued, else one whole in what the
  * device holds right now (read without waiting), else FRONTPANEL_NO_KEY
  * (with the event kind as MainGetKey gives it). FRONTPANEL_LINE_FAILED when
  * the device was readable but its read failed or gave nothing; nothing is
- * printed then, where MainGetKey prints its line. The pauses MainGetKey
- * makes on the infrared path while a key is held are left to the caller,
- * whom frontpanel_timeout() tells when to call again. */
+ * printed then, where MainGetKey prints its line. On the infrared path a
+ * held key comes back only once frontpanel_timeout() has passed since the
+ * take last gave a key: MainGetKey's pace, kept without its pauses. */
 FRONT_API int frontpanel_take_key(void);
 /* Milliseconds until the library must be called again without new input:
  * 0 while key events wait in the queue; on the infrared path, while a

@@ -107,7 +107,7 @@ void report_checksum_error(Site site);
 
 // Walks gKbdBuf with one dialect. Each next() returns the next thing found;
 // FoundIs::nothing once the buffer holds at most an incomplete frame or
-// fewer than finfo.min_frame bytes. A frame found stays at the front until
+// fewer bytes than the dialect looks at. A frame found stays at the front until
 // the next call (or the scanner's end), so what is found is not copied.
 template <typename D>
 class Scanner {

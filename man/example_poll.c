@@ -9,13 +9,16 @@
 #include <unistd.h>
 #include <front_panel.h>
 
-/* Takes every key the panel holds now; 1 when the exit key came. */
+/* Takes every key the panel holds now: 1 when the exit key came, -1 when
+ * the line has gone (hung up, or the driver's writer left), else 0. */
 static int take_keys(void)
 {
     for (;;) {
         int event = frontpanel_take_key();
         int key = event & FRONTPANEL_CODE_MASK;
-        if (event == FRONTPANEL_LINE_FAILED || key == FRONTPANEL_NO_KEY)
+        if (event == FRONTPANEL_LINE_FAILED)
+            return -1;
+        if (key == FRONTPANEL_NO_KEY)
             return 0;
         if ((event >> FRONTPANEL_EVENT_SHIFT) & FRONTPANEL_EVENT_RELEASE)
             continue;
@@ -40,9 +43,10 @@ int main(void)
         uint64_t ticks;
         if (poll(fds, 2, frontpanel_timeout()) < 0)
             break;
+        /* A line that has gone stays readable: stop rather than spin. */
         if (fds[0].revents & (POLLHUP | POLLERR))
-            break; /* the panel's line has gone */
-        if (take_keys())
+            break;
+        if (take_keys() != 0)
             break;
         if ((fds[1].revents & POLLIN) && read(timer, &ticks, sizeof ticks) == sizeof ticks) {
             seconds += (int)ticks;
