@@ -20,8 +20,8 @@ using namespace service_test;
 struct LircdAlone {
   LircdAlone() {
     chmod(dir.path().c_str(), 0755);
-    service = std::make_unique<Alone>(sock, std::vector<std::string>{"--lircd", lircd, "--group",
-                                                                     "nogroup"});
+    service = std::make_unique<Alone>(
+        sock, std::vector<std::string>{"--lircd", lircd, "--group", "nogroup"});
     ready = wait_for_socket(lircd, 20s);
   }
   ~LircdAlone() { EXPECT_EQ(service->stop(), 0) << service->err(); }
@@ -77,34 +77,42 @@ struct Row {
 
 const std::string kLong(300, 'X'), kLongEcho(256, 'X'), kFull(256, 'F');
 
-const std::vector<Row> kRows = {
-    {"three commands in one write",
-     {"LIST REMOTE\nLIST REMOTE\nVERSION\n"},
-     {kList, kList, kVersion}},
-    {"a hundred commands in one write", {times(100, "VERSION\n")}, repeated(100, kVersion)},
-    {"forty large replies asked for at once", {times(40, "LIST REMOTE\n")}, repeated(40, kList)},
-    {"one byte a write", {"V", "E", "R", "S", "I", "O", "N", "\n", "L", "I", "S", "T", "\n"},
-     {kVersion, "LIST|SUCCESS|2 lines"}},
-    {"commands cut across writes", {"VERS", "ION\nLIST REM", "OTE\nVER", "SION\n"},
-     {kVersion, kList, kVersion}},
-    {"a line over 256 bytes, then a command",
-     {kLong + "\nVERSION\n"},
-     {kLongEcho + "|ERROR|command too long (at most 256 bytes)", kVersion}},
-    {"a line over 256 bytes is answered before its newline comes",
-     {kLong},
-     {kLongEcho + "|ERROR|command too long (at most 256 bytes)"}},
-    {"a line of 256 bytes is a command",
-     {kFull + "\n"},
-     {kFull + "|ERROR|unknown directive: \"" + kFull + "\""}},
-    {"many long lines between commands",
-     {times(30, kLong + "\nVERSION\n")},
-     [] {
-       std::vector<std::string> v;
-       for (int i = 0; i < 30; ++i)
-         v.insert(v.end(), {kLongEcho + "|ERROR|command too long (at most 256 bytes)", kVersion});
-       return v;
-     }()},
-    {"a burst, then the writing side shut", {times(50, "LIST REMOTE\n")}, repeated(50, kList), true},
+const std::vector<Row> kRows =
+    {
+        {"three commands in one write",
+         {"LIST REMOTE\nLIST REMOTE\nVERSION\n"},
+         {kList, kList, kVersion}},
+        {"a hundred commands in one write", {times(100, "VERSION\n")}, repeated(100, kVersion)},
+        {"forty large replies asked for at once",
+         {times(40, "LIST REMOTE\n")},
+         repeated(40, kList)},
+        {"one byte a write",
+         {"V", "E", "R", "S", "I", "O", "N", "\n", "L", "I", "S", "T", "\n"},
+         {kVersion, "LIST|SUCCESS|2 lines"}},
+        {"commands cut across writes",
+         {"VERS", "ION\nLIST REM", "OTE\nVER", "SION\n"},
+         {kVersion, kList, kVersion}},
+        {"a line over 256 bytes, then a command",
+         {kLong + "\nVERSION\n"},
+         {kLongEcho + "|ERROR|command too long (at most 256 bytes)", kVersion}},
+        {"a line over 256 bytes is answered before its newline comes",
+         {kLong},
+         {kLongEcho + "|ERROR|command too long (at most 256 bytes)"}},
+        {"a line of 256 bytes is a command",
+         {kFull + "\n"},
+         {kFull + "|ERROR|unknown directive: \"" + kFull + "\""}},
+        {"many long lines between commands",
+         {times(30, kLong + "\nVERSION\n")},
+         [] {
+  std::vector<std::string> v;
+  for (int i = 0; i < 30; ++i)
+    v.insert(v.end(), {kLongEcho + "|ERROR|command too long (at most 256 bytes)", kVersion});
+  return v;
+         }()},
+        {"a burst, then the writing side shut",
+         {times(50, "LIST REMOTE\n")},
+         repeated(50, kList),
+         true},
 };
 
 void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
@@ -135,11 +143,11 @@ TEST_P(LircdHostile, EveryCommandGetsItsBlockInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, LircdHostile, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row> &info) {
-                           std::string name;
-                           for (const char *p = info.param.name; *p != '\0'; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           return name;
-                         });
+  std::string name;
+  for (const char *p = info.param.name; *p != '\0'; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  return name;
+});
 
 constexpr char kBusy[] = "BEGIN\nBUSY\nERROR\nDATA\n1\nno place is left for this client\nEND\n";
 
@@ -158,11 +166,12 @@ std::string connect_as_nobody(const std::string &path, int n) {
       mine.push_back(std::make_unique<Client>(path));
       mine.back()->send_raw("VERSION\n");
       const std::string b = block_of(*mine.back());
-      told += (b == kVersion ? "in" : b == "BUSY|ERROR|no place is left for this client" &&
-                                              mine.back()->line() == "<closed>"
-                                          ? "refused"
-                                          : b) +
-              std::string(" ");
+      told +=
+          (b == kVersion ? "in"
+           : b == "BUSY|ERROR|no place is left for this client" && mine.back()->line() == "<closed>"
+               ? "refused"
+               : b) +
+          std::string(" ");
     }
     if (write(ends[1], told.data(), told.size()) < 0) _exit(4);
     close(ends[1]);
