@@ -105,10 +105,10 @@ TEST_P(Scripts, RunLoggedAndStopWithTheService) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, Scripts, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row> &info) {
-                           std::string name;
-                           for (const char *p = info.param.name; *p != '\0'; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           return name;
-                         });
+  std::string name;
+  for (const char *p = info.param.name; *p != '\0'; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  return name;
+});
 
 }  // namespace
