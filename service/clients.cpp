@@ -7,6 +7,8 @@
 #include <array>
 #include <cstring>
 
+#include "service/places.h"
+
 namespace paneld {
 
 namespace {
@@ -20,28 +22,12 @@ constexpr int kSocketSendBuffer = 4096;
 
 std::array<Client, kMaxClients> table;
 
-bool privileged(uid_t uid) { return uid == 0 || uid == geteuid(); }
+constexpr Share kNativeShare{kMaxClients, kPerUser, kKeptPlaces};
 
 int places_of(uid_t uid) {
   int n = 0;
   for (const Client &c : table) n += c.fd >= 0 && c.uid == uid ? 1 : 0;
   return n;
-}
-
-// Root and the service's user may take any place; the others leave the kept
-// places free and hold at most their share.
-bool may_enter(uid_t uid) {
-  const int used = client_count();
-  if (used >= kMaxClients) return false;
-  if (privileged(uid)) return true;
-  return used < kMaxClients - kKeptPlaces && places_of(uid) < kPerUser;
-}
-
-uid_t peer_uid(int fd) {
-  ucred cred{};
-  socklen_t len = sizeof cred;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return static_cast<uid_t>(-1);
-  return cred.uid;
 }
 
 void refuse(int fd) {
@@ -63,7 +49,7 @@ int accept_client(int listen_fd, bool lcdproc) {
   const int fd = accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd < 0) return -1;
   const uid_t uid = peer_uid(fd);
-  if (!may_enter(uid)) {
+  if (!may_enter(uid, client_count(), places_of(uid), kNativeShare)) {
     refuse(fd);
     return -1;
   }

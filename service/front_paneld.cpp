@@ -77,6 +77,7 @@ int main(int argc, char *argv[]) {
     paneld::say("serving LCDproc's clients on port %u",
                 static_cast<unsigned>(options.lcdproc_address.port));
   const int status = paneld::serve(options, listener, lcdproc_fd);
+  paneld::stop_scripts();
   if (lcdproc_fd >= 0) close(lcdproc_fd);
   paneld::close_uinput();
   paneld::stop_folding(0);

@@ -95,6 +95,8 @@ size_t fail(Block &b, std::span<const char> line, const char *why, const Word *q
   return b.end();
 }
 
+static_assert(kLircdLineMax == 256, "the refusal of a long line names the limit");
+
 const LircdRemote *remote_named(std::span<const LircdRemote> remotes, const Word &name) {
   for (const LircdRemote &r : remotes)
     if (is(name, r.name)) return &r;
@@ -193,6 +195,11 @@ size_t answer_lircd(std::span<const char> line, std::span<const LircdRemote> rem
   for (const Directive &d : kDirectives)
     if (is(w.word[0], d.name)) return act_on(b, line, w, d.act, remotes);
   return fail(b, line, "unknown directive", &w.word[0]);
+}
+
+size_t refuse_long_lircd(std::span<const char> start, std::span<char> out) {
+  Block b{out};
+  return fail(b, start, "command too long (at most 256 bytes)");
 }
 
 size_t format_lircd_key(int code, int count, const char *button, const char *remote,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/types.h>
 
 #include <cstddef>
 
@@ -10,7 +11,12 @@ namespace paneld {
 
 inline constexpr char kRemoteName[] = "REMOTE";  // the remote control
 inline constexpr char kFrontName[] = "FRONT";    // the panel's own buttons
+// Places, shared as the service's own socket shares its: root and the
+// service's own user may take any; every other user holds at most
+// kLircdPerUser and leaves the last kLircdKept free.
 inline constexpr int kLircdClients = 8;
+inline constexpr int kLircdPerUser = 3;
+inline constexpr int kLircdKept = 2;
 // The listener and every client.
 inline constexpr size_t kLircdPollMax = 1 + kLircdClients;
 
@@ -18,6 +24,9 @@ inline constexpr size_t kLircdPollMax = 1 + kLircdClients;
 // false, said on standard error, when it cannot be served.
 bool open_lircd(const char *path, const char *group);
 bool lircd_open();
+// Takes a connection of user `uid` when the share lets it in; otherwise
+// tells it kLircdBusy and closes it. True when taken.
+bool lircd_take(int fd, uid_t uid);
 // The descriptors to wait on; returns how many it wrote.
 size_t lircd_poll(pollfd *out, size_t room);
 // True when `fd` is one of ours (and it was served).

@@ -1,5 +1,6 @@
 #include "service/log_fold.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,12 +30,17 @@ struct Kind {
 struct Stream {
   bool on = false;
   int read_fd = 0;
-  int out_fd = 0;  // where the lines go: the descriptor 1 or 2 was
+  int out_fd = 0;  // the service's: where the lines go, the descriptor 1 or 2 was
   char line[kLineMax] = {};
   size_t len = 0;
 };
 
+// The service's output and error, then the script's.
+constexpr int kOwnStreams = 2;
 std::array<Stream, kFoldStreams> streams;
+
+// A script's output goes where the service's does.
+int out_fd_of(int stream) { return streams[static_cast<size_t>(stream % kOwnStreams)].out_fd; }
 std::array<Kind, kKinds> kinds;
 bool silent_repeats = false;
 
@@ -66,7 +72,7 @@ void show_count(Kind &k, long now_ms) {
   char text[kLineMax + 64];
   const int n = std::snprintf(text, sizeof text, "front_paneld: %lu more like: %s", k.held, k.last);
   if (n > 0)
-    write_all(streams[static_cast<size_t>(k.stream)].out_fd, text,
+    write_all(out_fd_of(k.stream), text,
               static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1);
   k.held = 0;
   k.shown_ms = now_ms;
@@ -93,7 +99,9 @@ void fold_line(int stream, const char *line, size_t len, long now_ms) {
   if (!fresh && silent_repeats) return;
   if (!fresh && now_ms - k.shown_ms < kWindowMs) {
     ++k.held;
-    const size_t keep = len < kLineMax - 1 ? len : kLineMax - 2;
+    // Its newline is the count's line's own.
+    const size_t bare = len > 0 && line[len - 1] == '\n' ? len - 1 : len;
+    const size_t keep = bare < kLineMax - 1 ? bare : kLineMax - 2;
     std::memcpy(k.last, line, keep);
     k.last[keep] = '\n';
     k.last[keep + 1] = '\0';
@@ -105,7 +113,7 @@ void fold_line(int stream, const char *line, size_t len, long now_ms) {
   k.hash = hash;
   k.shown_ms = now_ms;
   k.stream = stream;
-  write_all(streams[static_cast<size_t>(stream)].out_fd, line, len);
+  write_all(out_fd_of(stream), line, len);
 }
 
 void take_bytes(int stream, const char *bytes, size_t len, long now_ms) {
@@ -143,12 +151,59 @@ bool divert(int target, Stream &s) {
   return true;
 }
 
+
+// Reads what is there; false at its end (a script's pipe, once every writer
+// closed it).
+bool drain(int stream, long now_ms) {
+  const Stream &s = streams[static_cast<size_t>(stream)];
+  char bytes[4096];
+  for (;;) {
+    const ssize_t n = read(s.read_fd, bytes, sizeof bytes);
+    if (n > 0) {
+      take_bytes(stream, bytes, static_cast<size_t>(n), now_ms);
+      continue;
+    }
+    return n < 0 && errno != EBADF;
+  }
+}
+
+// A line cut short by its end is still a line.
+void close_script_stream(int stream, long now_ms) {
+  Stream &s = streams[static_cast<size_t>(stream)];
+  if (!s.on) return;
+  drain(stream, now_ms);
+  if (s.len > 0) {
+    s.line[s.len++] = '\n';
+    fold_line(stream, s.line, s.len, now_ms);
+  }
+  close(s.read_fd);
+  s = Stream{};
+}
+
 }  // namespace
+
+bool open_script_folds(long now_ms, int ends[2]) {
+  for (int i = kOwnStreams; i < kFoldStreams; ++i) close_script_stream(i, now_ms);
+  if (!streams[0].on || !streams[1].on) return false;
+  for (int i = 0; i < kOwnStreams; ++i) {
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+      if (i > 0) close(ends[0]), close_script_stream(kOwnStreams, now_ms);
+      return false;
+    }
+    fcntl(pipe_ends[0], F_SETFL, O_NONBLOCK);
+    Stream &s = streams[static_cast<size_t>(kOwnStreams + i)];
+    s.read_fd = pipe_ends[0];
+    s.on = true;
+    ends[i] = pipe_ends[1];
+  }
+  return true;
+}
 
 bool start_folding() {
   std::fflush(stdout);
   std::fflush(stderr);
-  for (int i = 0; i < kFoldStreams; ++i)
+  for (int i = 0; i < kOwnStreams; ++i)
     if (!divert(i + 1, streams[static_cast<size_t>(i)])) return false;
   return true;
 }
@@ -161,12 +216,8 @@ int fold_fd(int stream) {
 void drain_folds(long now_ms) {
   std::fflush(stdout);
   for (int i = 0; i < kFoldStreams; ++i) {
-    const Stream &s = streams[static_cast<size_t>(i)];
-    if (!s.on) continue;
-    char bytes[4096];
-    ssize_t n;
-    while ((n = read(s.read_fd, bytes, sizeof bytes)) > 0)
-      take_bytes(i, bytes, static_cast<size_t>(n), now_ms);
+    if (!streams[static_cast<size_t>(i)].on) continue;
+    if (!drain(i, now_ms) && i >= kOwnStreams) close_script_stream(i, now_ms);
   }
   for (Kind &k : kinds)
     if (k.used && k.held > 0 && now_ms - k.shown_ms >= kWindowMs) show_count(k, now_ms);
@@ -194,10 +245,11 @@ void forget_folds(long now_ms) {
 
 void stop_folding(long now_ms) {
   drain_folds(now_ms);
+  for (int i = kOwnStreams; i < kFoldStreams; ++i) close_script_stream(i, now_ms);
   std::fflush(stderr);
   for (Kind &k : kinds)
     if (k.used && k.held > 0) show_count(k, now_ms);
-  for (int i = 0; i < kFoldStreams; ++i) {
+  for (int i = 0; i < kOwnStreams; ++i) {
     Stream &s = streams[static_cast<size_t>(i)];
     if (!s.on) continue;
     if (s.len > 0) write_all(s.out_fd, s.line, s.len);

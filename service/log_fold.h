@@ -9,9 +9,16 @@ namespace paneld {
 
 // Puts the pipes in place of descriptors 1 and 2; false leaves them as they were.
 bool start_folding();
-// The pipes' read ends (-1 when folding is off), for the loop to wait on.
+// The pipes' read ends (-1 when folding is off), for the loop to wait on:
+// the service's standard output and error, and a script's.
 int fold_fd(int stream);
-inline constexpr int kFoldStreams = 2;
+inline constexpr int kFoldStreams = 4;
+// Pipes of the script's own for its standard output and error, blocking, so
+// that a script that prints much waits for the loop to read, rather than
+// fail: the write ends in `ends`, to put in place of its 1 and 2 (closed on
+// exec otherwise). A script's pipes still open are read to their end first.
+// False when folding is off (the script keeps the service's 1 and 2).
+bool open_script_folds(long now_ms, int ends[2]);
 // Reads what is there and writes what may show.
 void drain_folds(long now_ms);
 // When a held-back count is due, in ms from now; -1 when none is.

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "front_panel.h"
+#include "service/log_fold.h"
 #include "service/say.h"
 
 namespace paneld {
@@ -36,7 +37,7 @@ long clock_ms() {
 // Only wakes the loop's wait; the loop reaps.
 void on_child(int) {}
 
-[[noreturn]] void exec_in_child(const char *command) {
+[[noreturn]] void exec_in_child(const char *command, const int *output) {
   // Its own group, so that the time limit stops what it started too; the
   // loop's blocked and ignored signals are not the script's.
   setpgid(0, 0);
@@ -44,14 +45,18 @@ void on_child(int) {}
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   signal(SIGPIPE, SIG_DFL);
+  if (output != nullptr) dup2(output[0], STDOUT_FILENO), dup2(output[1], STDERR_FILENO);
   execl("/bin/sh", "sh", "-c", command, static_cast<char *>(nullptr));
   _exit(127);
 }
 
 void start(const Script &script, long now) {
   std::fflush(stdout);
+  int output[2];
+  const bool own_output = open_script_folds(now, output);
   const pid_t pid = fork();
-  if (pid == 0) exec_in_child(script.command);
+  if (pid == 0) exec_in_child(script.command, own_output ? output : nullptr);
+  if (own_output) close(output[0]), close(output[1]);
   if (pid < 0) {
     say("%s: could not be started", script.command);
     return;
@@ -121,5 +126,33 @@ int script_timeout(long now) {
 }
 
 void silence_scripts(bool on) { silent = on; }
+
+void stop_scripts() {
+  waiting = Script{};
+  if (running <= 0) return;
+  int status = 0;
+  if (waitpid(running, &status, WNOHANG) == running) {
+    running = -1;
+    report_end(status);
+    return;
+  }
+  kill(-running, SIGTERM);
+  const long until = clock_ms() + kStopGraceMs;
+  sigset_t child;
+  sigemptyset(&child);
+  sigaddset(&child, SIGCHLD);
+  // Left unreaped meanwhile, so that its group's number stays its own.
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(running), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid != running && clock_ms() < until) {
+    drain_folds(clock_ms());  // a script that says goodbye must not block on it
+    const timespec slice{0, 20 * 1000000L};
+    sigtimedwait(&child, nullptr, &slice);
+  }
+  kill(-running, SIGKILL);
+  waitpid(running, nullptr, 0);
+  running = -1;
+  say("%s: stopped with the service", now_running.command);
+}
 
 }  // namespace paneld

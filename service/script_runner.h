@@ -14,5 +14,10 @@ int script_timeout(long now_ms);
 // While on, the library's scripts are not run (the panel's state is being
 // replayed: the box is already where the script would take it).
 void silence_scripts(bool on);
+// The service stops: the waiting script is forgotten, the running one's
+// process group sent SIGTERM, and SIGKILL once the script ended or
+// kStopGraceMs have passed.
+inline constexpr long kStopGraceMs = 1000;
+void stop_scripts();
 
 }  // namespace paneld

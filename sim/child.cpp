@@ -119,7 +119,7 @@ std::unique_ptr<Child> Child::spawn(const std::vector<std::string> &argv, const 
       dup2(console_slave, STDERR_FILENO);
       close(console_slave);
     }
-    int null_in = ::open("/dev/null", O_RDONLY);
+    int null_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (null_in >= 0) dup2(null_in, STDIN_FILENO);
     std::vector<char *> args;
     for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));

@@ -11,7 +11,7 @@ EventLog::~EventLog() {
 }
 
 bool EventLog::open(const std::string &path) {
-  FILE *f = std::fopen(path.c_str(), "w");
+  FILE *f = std::fopen(path.c_str(), "we");  // e: not the command's to write
   if (f == nullptr) return false;
   out_ = f;
   owned_ = true;

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kExitUsage = 2;
+constexpr size_t kCaptureMax = size_t{32} << 20;
 
 // A folder opens as a stream on this platform and reads as empty: it is
 // named as what it is instead.
@@ -30,12 +31,20 @@ int decode(const sim::Options &options) {
     std::fprintf(stderr, "front_sim: cannot read %s\n", options.decode.c_str());
     return kExitUsage;
   }
-  std::stringstream content;
-  content << in.rdbuf();
+  // Read whole, so bounded: a capture of megabytes decodes, an endless one
+  // (a device, a pipe) is refused.
+  std::string content(kCaptureMax + 1, '\0');
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  content.resize(static_cast<size_t>(in.gcount()));
+  if (content.size() > kCaptureMax) {
+    std::fprintf(stderr, "front_sim: %s: over %zu MiB; decode it in parts\n",
+                 options.decode.c_str(), kCaptureMax >> 20);
+    return kExitUsage;
+  }
   // A line per frame of a capture of megabytes: the output goes unsynchronised.
   std::ios::sync_with_stdio(false);
   std::string error;
-  const auto bytes = sim::read_capture_bytes(content.str(), error);
+  const auto bytes = sim::read_capture_bytes(content, error);
   if (!bytes) {
     std::fprintf(stderr, "front_sim: %s: %s\n", options.decode.c_str(), error.c_str());
     return kExitUsage;

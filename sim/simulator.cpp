@@ -71,13 +71,13 @@ bool Simulator::set_up(std::string &error) {
   }
   if (options_.log.empty() && !live_) log_.use(stdout);
   if (!options_.capture.empty()) {
-    capture_ = std::fopen(options_.capture.c_str(), "wb");
+    capture_ = std::fopen(options_.capture.c_str(), "wbe");
     if (capture_ == nullptr) {
       error = "cannot write the capture " + options_.capture + ": " + std::strerror(errno);
       return false;
     }
   }
-  if (pipe(g_signal_pipe) != 0) {
+  if (pipe2(g_signal_pipe, O_CLOEXEC) != 0) {
     error = "cannot make a pipe";
     return false;
   }
@@ -210,7 +210,8 @@ int Simulator::wait_ms() const {
     sooner(std::max(reports_.front().not_before,
                     last_write_ + std::chrono::milliseconds(options_.gap_ms)));
   if (!replies_.empty()) sooner(last_write_ + std::chrono::milliseconds(options_.gap_ms));
-  if (script_ && step_ < script_->steps.size()) sooner(step_wake());
+  // While quitting the script takes no step: a step due then is not waited for.
+  if (script_ && !quitting_ && step_ < script_->steps.size()) sooner(step_wake());
   // Without a command the end of the script ends nothing: no grace to wait out.
   if (script_done_ && child_ && !quitting_)
     sooner(*script_done_ + std::chrono::milliseconds(options_.grace_ms));

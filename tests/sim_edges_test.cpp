@@ -3,6 +3,7 @@
 // command starts with.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,8 @@ Ran front_sim(const std::vector<std::string> &args, const Folder &folder) {
     dup2(o, 1);
     dup2(e, 2);
     dup2(in, 0);
+    // front_sim gets nothing of the test's: what its command finds is its own.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
     std::vector<char *> c;
     for (auto &a : argv) c.push_back(a.data());
     c.push_back(nullptr);
@@ -224,6 +227,62 @@ TEST(SimEdges, TheCommandStartsWithDefaultSignals) {
     ++seen;
   }
   EXPECT_EQ(seen, 2) << lines;
+}
+
+// The command gets its standard descriptors and nothing else of front_sim's:
+// not the log, the capture, /dev/null or a pipe of its own to write into.
+TEST(SimEdges, TheCommandGetsOnlyItsStandardDescriptors) {
+  if (FRONT_CROSSCOMPILING) GTEST_SKIP() << "the command is a host shell";
+  Folder folder;
+  const std::string fds = folder.path() + "/fds";
+  const Ran r = front_sim(
+      {"-b", "8", "--view", "lines", "-l", folder.path() + "/log", "--capture",
+       folder.path() + "/cap", "--", "/bin/sh", "-c", "exec >" + fds + "; ls -l /proc/$$/fd"},
+      folder);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::istringstream in(read_file(fds));
+  std::vector<std::string> numbers;
+  // "lr-x------ 1 root root 64 Jan 1 00:00 0 -> /dev/null": the word before "->".
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string word, last;
+    while (words >> word && word != "->") last = word;
+    if (word == "->") numbers.push_back(last);
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"0", "1", "2"})) << read_file(fds);
+}
+
+// The script quits; the command ignores SIGTERM, so front_sim waits 2 s
+// before SIGKILL: asleep, not polling. The work it did in that time (its CPU
+// time, which no load on the machine makes larger) is far below the wait.
+TEST(SimEdges, WaitingForACommandThatIgnoresSigtermIsAsleep) {
+  if (FRONT_CROSSCOMPILING) GTEST_SKIP() << "the command is a host shell";
+  Folder folder;
+  const std::string script = folder.file("quit.script", "quit\n");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0), dup2(null, 1);
+    execl(FRONT_SIM_BINARY, FRONT_SIM_BINARY, "-b", "8", "--view", "lines", "-s", script.c_str(),
+          "--", "/bin/sh", "-c", "trap '' TERM; sleep 10", static_cast<char *>(nullptr));
+    _exit(126);
+  }
+  int status = 0;
+  rusage used{};
+  ASSERT_EQ(wait4(pid, &status, 0, &used), pid);
+  const long cpu_ms = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000 +
+                      (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1000;
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(cpu_ms, 300) << "front_sim polled while it waited";
+}
+
+// A capture too large to decode whole is refused, not read without end.
+TEST(SimEdges, AnEndlessCaptureIsRefused) {
+  Folder folder;
+  const Ran r = front_sim({"--decode", "/dev/zero"}, folder);
+  EXPECT_EQ(r.status, kUsageError);
+  EXPECT_EQ(r.err, "front_sim: /dev/zero: over 32 MiB; decode it in parts\n");
+  EXPECT_EQ(r.out, "");
 }
 
 namespace {
