@@ -1,6 +1,7 @@
 #include "service/clients.h"
 
 #include <errno.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,19 +23,19 @@ std::array<Client, kMaxClients> table;
 
 bool privileged(uid_t uid) { return uid == 0 || uid == geteuid(); }
 
-int places_of(uid_t uid) {
+int places_of(uid_t uid, uint32_t host) {
   int n = 0;
-  for (const Client &c : table) n += c.fd >= 0 && c.uid == uid ? 1 : 0;
+  for (const Client &c : table) n += c.fd >= 0 && c.uid == uid && c.host == host ? 1 : 0;
   return n;
 }
 
-// Root and the service's user may take any place; the others leave the kept
-// places free and hold at most their share.
-bool may_enter(uid_t uid) {
+// Root and the service's user may take any place; the others (each TCP
+// address one of them) leave the kept places free and hold at most their share.
+bool may_enter(uid_t uid, uint32_t host) {
   const int used = client_count();
   if (used >= kMaxClients) return false;
   if (privileged(uid)) return true;
-  return used < kMaxClients - kKeptPlaces && places_of(uid) < kPerUser;
+  return used < kMaxClients - kKeptPlaces && places_of(uid, host) < kPerUser;
 }
 
 uid_t peer_uid(int fd) {
@@ -60,10 +61,14 @@ int client_count() {
 }
 
 int accept_client(int listen_fd, bool lcdproc) {
-  const int fd = accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  sockaddr_in from{};
+  socklen_t from_len = sizeof from;
+  const int fd = accept4(listen_fd, reinterpret_cast<sockaddr *>(&from), &from_len,
+                         SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd < 0) return -1;
   const uid_t uid = peer_uid(fd);
-  if (!may_enter(uid)) {
+  const uint32_t host = lcdproc ? from.sin_addr.s_addr : 0;
+  if (!may_enter(uid, host)) {
     refuse(fd);
     return -1;
   }
@@ -72,6 +77,7 @@ int accept_client(int listen_fd, bool lcdproc) {
     if (c.fd >= 0) continue;
     c.fd = fd;
     c.uid = uid;
+    c.host = host;
     c.lcdproc = lcdproc;
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
     return static_cast<int>(i);
