@@ -77,6 +77,12 @@ void release_keys(int slot) {
     if (r.held && r.slot == slot) r.held = false;
 }
 
+int reservations_of(int slot) {
+  int n = 0;
+  for (const Reservation &r : table) n += r.held && r.slot == slot ? 1 : 0;
+  return n;
+}
+
 int key_receiver(const char *name, int showing) {
   for (const Reservation &r : table)
     if (named(r, name) && (r.exclusive || r.slot == showing)) return r.slot;

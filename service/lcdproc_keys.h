@@ -24,6 +24,7 @@ void lcdd_key_name(const KeyEvent &event, char (&out)[kKeyNameMax + 1]);
 bool reserve_key(int slot, const char *name, bool exclusive);
 void release_key(int slot, const char *name);
 void release_keys(int slot);
+int reservations_of(int slot);
 // Who gets the key: its exclusive holder, else its shared holder when that
 // client's screen shows (`showing`, or -1); -1 for none.
 int key_receiver(const char *name, int showing);

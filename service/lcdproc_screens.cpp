@@ -22,6 +22,11 @@ bool shows_before(const Screen &a, const Screen &b) {
   return a.order > b.order;
 }
 
+}  // namespace
+
+Screen &screen_at(int index) { return screens[static_cast<size_t>(index)]; }
+Widget &widget_at(int index) { return widgets[static_cast<size_t>(index)]; }
+
 int screens_of(int owner) {
   int n = 0;
   for (const Screen &s : screens) n += s.used && s.owner == owner ? 1 : 0;
@@ -33,11 +38,6 @@ int widgets_of(int owner) {
   for (const Widget &w : widgets) n += w.used && screen_at(w.screen).owner == owner ? 1 : 0;
   return n;
 }
-
-}  // namespace
-
-Screen &screen_at(int index) { return screens[static_cast<size_t>(index)]; }
-Widget &widget_at(int index) { return widgets[static_cast<size_t>(index)]; }
 
 int find_screen(int owner, const char *id) {
   for (size_t i = 0; i < screens.size(); ++i)

@@ -52,6 +52,9 @@ struct Widget {
 
 Screen &screen_at(int index);
 Widget &widget_at(int index);
+// What a client holds, against its quota.
+int screens_of(int owner);
+int widgets_of(int owner);
 
 // Index of the owner's screen with that id, or -1.
 int find_screen(int owner, const char *id);

@@ -45,7 +45,8 @@ std::array<Session, kMaxClients> sessions;
 DisplaySize display;
 int board_kind = 0;
 bool share_changed = false;
-Words words;  // of the line being answered
+long places_due = -1;  // ms: when the first client's place runs out, or -1
+Words words;           // of the line being answered
 
 struct Context {
   int slot;
@@ -129,8 +130,9 @@ bool take_option(Context &x, const char *known, int which, const char *value) {
   return known != kScreenOptions || which != 0 || set_priority(x, value);
 }
 
-// "-option value" pairs from word `first`, one reply each.
+// "-option value" pairs from word `first`, one reply each; one for none.
 void options(Context &x, int first, const char *known) {
+  if (first == x.words.count) return success(x);
   for (int i = first; i < x.words.count; i += 2) {
     const char *option = x.arg(i);
     if (i + 1 == x.words.count) return huh(x, "Missing parameter for", option);
@@ -335,14 +337,16 @@ long place_due(const Client &c, const Session &s) {
 }
 
 // Starts each new client's clock, renews a reading one's, and lets go of
-// those whose time ran out.
+// those whose time ran out; the soonest time left is the wait's limit.
 void end_overdue(long now_ms) {
+  places_due = -1;
   const auto all = clients();
   for (size_t i = 0; i < all.size(); ++i) {
     Session &s = sessions[i];
     if (all[i].fd < 0 || !all[i].lcdproc) continue;
     if (!s.seen || (s.greeted && all[i].out.empty())) s.since = now_ms, s.seen = true;
     const long due = place_due(all[i], s);
+    if (due > now_ms && (places_due < 0 || due < places_due)) places_due = due;
     if (due < 0 || due > now_ms) continue;
     drop_client(static_cast<int>(i));
     clear_text(static_cast<int>(i), -1);
@@ -384,12 +388,7 @@ void refresh_lcdproc(long now_ms) {
 
 int lcdproc_timeout(long now_ms) {
   if (share_changed) return 0;
-  long due = -1;
-  const auto all = clients();
-  for (size_t i = 0; i < all.size(); ++i) {
-    const long place = all[i].fd >= 0 && all[i].lcdproc ? place_due(all[i], sessions[i]) : -1;
-    if (place >= 0 && (due < 0 || place < due)) due = place;
-  }
+  long due = places_due;
   const int showing = showing_client();
   const Session *s = showing >= 0 ? &sessions[static_cast<size_t>(showing)] : nullptr;
   if (s != nullptr && s->told) {

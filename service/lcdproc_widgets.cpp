@@ -98,8 +98,8 @@ long scroller_at(const Widget &w, long frames, long positions) {
 // Every widget is text at its place by now; a scroller shows a window of it.
 // Only the columns the canvas shows are visited: a widget off the display,
 // or wider than it, costs no more than the display's width.
-void draw(Canvas &c, const Widget &w, long frames) {
-  if (w.left < 1 || w.top < 1) return;
+int draw(Canvas &c, const Widget &w, long frames) {
+  if (w.left < 1 || w.top < 1) return 0;
   const int len = static_cast<int>(std::strlen(w.text));
   const long positions = scroller_positions(w);
   const long at = scroller_at(w, frames, positions);
@@ -108,7 +108,7 @@ void draw(Canvas &c, const Widget &w, long frames) {
   const int width = w.type == WidgetType::Scroller ? window_width(w) : len;
   const int x = c.origin_x + w.left;
   const int y = c.origin_y + w.top;
-  if (y < c.min_y || y > c.max_y) return;
+  if (y < c.min_y || y > c.max_y) return 0;
   const int first = x < c.min_x ? c.min_x - x : 0;
   const int end = width < c.max_x - x + 1 ? width : c.max_x - x + 1;
   for (int i = first; i < end; ++i) {
@@ -118,6 +118,7 @@ void draw(Canvas &c, const Widget &w, long frames) {
     else if (marquee)
       c.put(w.left + i, w.top, ' ');
   }
+  return end > first ? end - first : 0;
 }
 
 Canvas canvas_for(std::span<char> cells, DisplaySize size, int frame) {
@@ -162,10 +163,10 @@ SetResult set_fields(Widget &w, DisplaySize size, std::span<const char *const> a
     case WidgetType::Num: num_text(w, number(a[1], 0, kColonDigit)); return SetResult::Ok;
     case WidgetType::Icon: return icon_text(w, a[2]) ? SetResult::Ok : SetResult::Icon;
     case WidgetType::Hbar:
-      bar_text(w, number(a[2], 0, size.width * kCellWidth));
-      return SetResult::Ok;
     case WidgetType::Vbar:
-      bar_text(w, number(a[2], 0, size.height * kCellHeight));
+      bar_text(w, number(a[2], 0,
+                         w.type == WidgetType::Hbar ? size.width * kCellWidth
+                                                    : size.height * kCellHeight));
       return SetResult::Ok;
     case WidgetType::Frame:
       // Drawn in, never scrolled: a frame only clips and places its widgets.
@@ -198,17 +199,19 @@ SetResult set_widget(Widget &w, DisplaySize size, std::span<const char *const> a
   return set_fields(w, size, args);
 }
 
-void render_screen(int screen, DisplaySize size, long frames, std::span<char> out) {
+int render_screen(int screen, DisplaySize size, long frames, std::span<char> out) {
   const size_t cells = static_cast<size_t>(size.width * size.height);
-  if (out.size() < cells + 1) return;
+  int visited = 0;
+  if (out.size() < cells + 1) return visited;
   std::memset(out.data(), ' ', cells);
   out[cells] = '\0';
   for (int i = 0; i < kWidgetsMax; ++i) {
     const Widget &w = widget_at(i);
     if (!w.used || w.screen != screen || w.type == WidgetType::Frame) continue;
     Canvas c = canvas_for(out.first(cells), size, w.frame);
-    draw(c, w, frames);
+    visited += draw(c, w, frames);
   }
+  return visited;
 }
 
 long frames_to_change(int screen, long frames) {

@@ -432,6 +432,9 @@ const std::vector<Hostile> kHostile = {
      {ask(0, "screen_set " + std::string(200, 'X') + " -priority 1",
           {"huh? Invalid screen id \"" + std::string(64, 'X') + "\""}),
       ask(0, std::string(220, 'y'), {"huh? Invalid command \"" + std::string(64, 'y') + "\""})}},
+    {"ASetWithoutOptionsIsAnswered",
+     {ask(0, "client_set", {"success"}), ask(0, "screen_add s", {"success", "listen s"}),
+      ask(0, "screen_set s", {"success"})}},
     {"OneClientHoldsAtMostItsQuota",
      screens(0, "a", 8) +
          std::vector<Step>{ask(0, "screen_add a8", {"huh? Too many screens"}),
