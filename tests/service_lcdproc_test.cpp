@@ -420,6 +420,7 @@ const std::vector<Hostile> kHostile = {
      {ask(0, "screen_add a", {"success", "listen a"}), ask(0, "widget_add a bar hbar", {"success"}),
       ask(1, "screen_add b", {"success", "listen b"}), ask(1, "widget_add b w string", {"success"}),
       ask(0, "widget_set a bar 1 1 643", {"ignore a", "success"}),
+      ask(0, "widget_set a bar 1 1 1000", {"success"}),
       ask(1, "widget_set b w 1 1 B", {"success"}), look(Do::Shown, "B          "),
       ask(1, "screen_set b -priority hidden", {"success", "ignore b"}),
       ask(0, "noop", {"listen a", "noop complete"}), look(Do::Shown, "===========")}},
