@@ -441,7 +441,7 @@ const std::vector<Hostile> kHostile = {
          std::vector<Step>{ask(0, "screen_add a8", {"huh? Too many screens"}),
                            ask(1, "screen_add b", {"success", "listen b"}),
                            ask(0, "screen_del a0", {"ignore a7", "success"})} +
-         repeated(0, 32, "widget_add a1 w", " string", {"success"}) +
+         repeated(0, 32, "widget_add a5 w", " string", {"success"}) +
          std::vector<Step>{ask(0, "widget_add a2 w string", {"huh? Too many widgets"}),
                            ask(1, "widget_add b w string", {"success"})} +
          repeated(0, 16, "client_add_key K", "", {"success"}) +
