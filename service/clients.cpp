@@ -1,6 +1,7 @@
 #include "service/clients.h"
 
 #include <errno.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,9 +25,9 @@ std::array<Client, kMaxClients> table;
 
 constexpr Share kNativeShare{kMaxClients, kPerUser, kKeptPlaces};
 
-int places_of(uid_t uid) {
+int places_of(uid_t uid, uint32_t host) {
   int n = 0;
-  for (const Client &c : table) n += c.fd >= 0 && c.uid == uid ? 1 : 0;
+  for (const Client &c : table) n += c.fd >= 0 && c.uid == uid && c.host == host ? 1 : 0;
   return n;
 }
 
@@ -46,10 +47,15 @@ int client_count() {
 }
 
 int accept_client(int listen_fd, bool lcdproc) {
-  const int fd = accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  sockaddr_in from{};
+  socklen_t from_len = sizeof from;
+  const int fd = accept4(listen_fd, reinterpret_cast<sockaddr *>(&from), &from_len,
+                         SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd < 0) return -1;
   const uid_t uid = peer_uid(fd);
-  if (!may_enter(uid, client_count(), places_of(uid), kNativeShare)) {
+  // Each TCP address counts as a user of its own in the share.
+  const uint32_t host = lcdproc ? from.sin_addr.s_addr : 0;
+  if (!may_enter(uid, client_count(), places_of(uid, host), kNativeShare)) {
     refuse(fd);
     return -1;
   }
@@ -58,6 +64,7 @@ int accept_client(int listen_fd, bool lcdproc) {
     if (c.fd >= 0) continue;
     c.fd = fd;
     c.uid = uid;
+    c.host = host;
     c.lcdproc = lcdproc;
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
     return static_cast<int>(i);

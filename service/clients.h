@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "service/outbox.h"
@@ -24,6 +25,7 @@ inline constexpr size_t kReadChunk = 512;
 struct Client {
   int fd = -1;
   uid_t uid = 0;
+  uint32_t host = 0;     // a TCP peer's address (network order); 0 on the local socket
   char raw[kReadChunk];  // received, not yet taken
   size_t raw_at = 0, raw_len = 0;
   char in[kLineMax];
@@ -39,7 +41,7 @@ std::span<Client> clients();
 int client_count();
 
 // Accepts one connection, or refuses it with "err busy"; the slot, or -1.
-// A TCP peer has no user: all of them share one user's places.
+// A TCP peer has no user: each address has one user's share of places.
 int accept_client(int listen_fd, bool lcdproc = false);
 // Receives when what came before has been taken; false when nothing new came.
 void receive(int slot);

@@ -48,7 +48,9 @@ void lcdd_key_name(const KeyEvent &event, char (&out)[kKeyNameMax + 1]) {
 bool reserve_key(int slot, const char *name, bool exclusive) {
   if (std::strlen(name) > kKeyNameMax) return false;
   Reservation *free_place = nullptr;
+  int held = 0;
   for (Reservation &r : table) {
+    held += r.held && r.slot == slot ? 1 : 0;
     if (!r.held) {
       if (free_place == nullptr) free_place = &r;
       continue;
@@ -57,7 +59,7 @@ bool reserve_key(int slot, const char *name, bool exclusive) {
     if (r.slot == slot && !exclusive && !r.exclusive) return true;
     if (r.exclusive || exclusive) return false;
   }
-  if (free_place == nullptr) return false;
+  if (free_place == nullptr || held >= kReservationsPerClient) return false;
   free_place->held = true;
   free_place->slot = slot;
   free_place->exclusive = exclusive;
@@ -73,6 +75,12 @@ void release_key(int slot, const char *name) {
 void release_keys(int slot) {
   for (Reservation &r : table)
     if (r.held && r.slot == slot) r.held = false;
+}
+
+int reservations_of(int slot) {
+  int n = 0;
+  for (const Reservation &r : table) n += r.held && r.slot == slot ? 1 : 0;
+  return n;
 }
 
 int key_receiver(const char *name, int showing) {

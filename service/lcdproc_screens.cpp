@@ -27,6 +27,18 @@ bool shows_before(const Screen &a, const Screen &b) {
 Screen &screen_at(int index) { return screens[static_cast<size_t>(index)]; }
 Widget &widget_at(int index) { return widgets[static_cast<size_t>(index)]; }
 
+int screens_of(int owner) {
+  int n = 0;
+  for (const Screen &s : screens) n += s.used && s.owner == owner ? 1 : 0;
+  return n;
+}
+
+int widgets_of(int owner) {
+  int n = 0;
+  for (const Widget &w : widgets) n += w.used && screen_at(w.screen).owner == owner ? 1 : 0;
+  return n;
+}
+
 int find_screen(int owner, const char *id) {
   for (size_t i = 0; i < screens.size(); ++i)
     if (screens[i].used && screens[i].owner == owner && same_id(screens[i].id, id))
@@ -35,6 +47,7 @@ int find_screen(int owner, const char *id) {
 }
 
 int add_screen(int owner, const char *id) {
+  if (screens_of(owner) >= kScreensPerClient) return -1;
   for (size_t i = 0; i < screens.size(); ++i) {
     Screen &s = screens[i];
     if (s.used) continue;
@@ -77,6 +90,7 @@ int find_widget(int screen, const char *id) {
 }
 
 int add_widget(int screen, const char *id, WidgetType type, int frame) {
+  if (widgets_of(screen_at(screen).owner) >= kWidgetsPerClient) return -1;
   for (size_t i = 0; i < widgets.size(); ++i) {
     Widget &w = widgets[i];
     if (w.used) continue;

@@ -5,10 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "service/clients.h"
+
 namespace paneld {
 
-inline constexpr int kScreensMax = 32;
-inline constexpr int kWidgetsMax = 128;
+// What one client may hold, and pools that keep room beside the places one
+// client address may fill (kPerUser) at their quota: no client, nor every
+// client of one address, takes all of them.
+inline constexpr int kScreensPerClient = 8;
+inline constexpr int kWidgetsPerClient = 32;
+inline constexpr int kScreensMax = 64;
+inline constexpr int kWidgetsMax = 256;
+static_assert(kPerUser * kScreensPerClient < kScreensMax);
+static_assert(kPerUser * kWidgetsPerClient < kWidgetsMax);
 inline constexpr size_t kIdMax = 31;
 // Widget text after the character mapping; longer text is cut.
 inline constexpr size_t kWidgetTextMax = 127;
@@ -43,10 +52,13 @@ struct Widget {
 
 Screen &screen_at(int index);
 Widget &widget_at(int index);
+// What a client holds, against its quota.
+int screens_of(int owner);
+int widgets_of(int owner);
 
 // Index of the owner's screen with that id, or -1.
 int find_screen(int owner, const char *id);
-// A new screen's index; -1 when the pool is full.
+// A new screen's index; -1 when the pool is full or the owner holds its quota.
 int add_screen(int owner, const char *id);
 void delete_screen(int index);
 // Every screen of a client that left.
@@ -56,6 +68,8 @@ void delete_screens_of(int owner);
 int best_screen(int owner);
 
 int find_widget(int screen, const char *id);
+// A new widget's index; -1 when the pool is full or the screen's owner
+// holds its quota.
 int add_widget(int screen, const char *id, WidgetType type, int frame);
 // Widgets drawn in a frame go with it.
 void delete_widget(int index);

@@ -21,13 +21,22 @@ namespace paneld {
 namespace {
 
 constexpr size_t kReplyMax = 128;
+// Of a word quoted back in a refusal: the rest of the line always fits.
+constexpr int kQuotedMax = 64;
+
+// A place is not held by a connection that never says hello, nor by a
+// session that stopped reading its replies.
+constexpr long kHelloLimitMs = 5000;
+constexpr long kUnreadLimitMs = 10000;
 
 // All zero at the start: the table costs the program file no bytes.
 struct Session {
   bool greeted = false;
   bool told = false;  // the client was told that `screen` shows
+  bool seen = false;  // `since` is set
   int screen = 0;
   long shown_at = 0;  // ms, when it began to show
+  long since = 0;     // ms: greeted, when its replies were last all out; else when it came
 
   int listened() const { return told ? screen : -1; }
 };
@@ -36,7 +45,8 @@ std::array<Session, kMaxClients> sessions;
 DisplaySize display;
 int board_kind = 0;
 bool share_changed = false;
-Words words;  // of the line being answered
+long places_due = -1;  // ms: when the first client's place runs out, or -1
+Words words;           // of the line being answered
 
 struct Context {
   int slot;
@@ -52,8 +62,8 @@ void reply(Context &x, const char *line) { send_line(x.client, line); }
 // "huh? REASON" or, with a word, "huh? REASON "WORD"" (LCDd's form).
 void huh(Context &x, const char *reason, const char *word = nullptr) {
   char line[kReplyMax];
-  std::snprintf(line, sizeof line, word != nullptr ? "huh? %s \"%s\"\n" : "huh? %s\n", reason,
-                word);
+  std::snprintf(line, sizeof line, word != nullptr ? "huh? %s \"%.*s\"\n" : "huh? %s\n", reason,
+                kQuotedMax, word);
   reply(x, line);
 }
 
@@ -120,8 +130,9 @@ bool take_option(Context &x, const char *known, int which, const char *value) {
   return known != kScreenOptions || which != 0 || set_priority(x, value);
 }
 
-// "-option value" pairs from word `first`, one reply each.
+// "-option value" pairs from word `first`, one reply each; one for none.
 void options(Context &x, int first, const char *known) {
+  if (first == x.words.count) return success(x);
   for (int i = first; i < x.words.count; i += 2) {
     const char *option = x.arg(i);
     if (i + 1 == x.words.count) return huh(x, "Missing parameter for", option);
@@ -173,7 +184,7 @@ void cmd_widget_del(Context &x) {
 void cmd_widget_set(Context &x) {
   const auto args =
       std::span<const char *const>(x.words.word + 3, static_cast<size_t>(x.words.count - 3));
-  switch (set_widget(widget_at(x.widget), args)) {
+  switch (set_widget(widget_at(x.widget), display, args)) {
     case SetResult::Ok: return success(x);
     case SetResult::Arguments: return huh(x, "Wrong number of arguments");
     case SetResult::Icon: return huh(x, "Invalid icon name");
@@ -317,6 +328,32 @@ void tell_what_shows(int slot, int showing, long now_ms) {
   s.shown_at = now_ms;
 }
 
+// When the client's place runs out, or -1 while it is in use. A client that
+// reads has its replies gone from the queue within moments; the kernel's
+// buffers may still take a little from one that never does.
+long place_due(const Client &c, const Session &s) {
+  if (!s.greeted) return s.since + kHelloLimitMs;
+  return c.out.empty() ? -1 : s.since + kUnreadLimitMs;
+}
+
+// Starts each new client's clock, renews a reading one's, and lets go of
+// those whose time ran out; the soonest time left is the wait's limit.
+void end_overdue(long now_ms) {
+  places_due = -1;
+  const auto all = clients();
+  for (size_t i = 0; i < all.size(); ++i) {
+    Session &s = sessions[i];
+    if (all[i].fd < 0 || !all[i].lcdproc) continue;
+    if (!s.seen || (s.greeted && all[i].out.empty())) s.since = now_ms, s.seen = true;
+    const long due = place_due(all[i], s);
+    if (due > now_ms && (places_due < 0 || due < places_due)) places_due = due;
+    if (due < 0 || due > now_ms) continue;
+    drop_client(static_cast<int>(i));
+    clear_text(static_cast<int>(i), -1);
+    lcdproc_left(static_cast<int>(i));
+  }
+}
+
 }  // namespace
 
 void start_lcdproc(int kind, DisplaySize size) {
@@ -339,6 +376,7 @@ void refuse_long_lcdproc_line(int slot) {
 }
 
 void refresh_lcdproc(long now_ms) {
+  end_overdue(now_ms);
   share_changed = false;
   const auto all = clients();
   for (size_t i = 0; i < all.size(); ++i)
@@ -350,14 +388,16 @@ void refresh_lcdproc(long now_ms) {
 
 int lcdproc_timeout(long now_ms) {
   if (share_changed) return 0;
+  long due = places_due;
   const int showing = showing_client();
-  if (showing < 0) return -1;
-  const Session &s = sessions[static_cast<size_t>(showing)];
-  if (!s.told) return -1;
-  const long frames = (now_ms - s.shown_at) / kFrameMs;
-  const long ahead = frames_to_change(s.screen, frames);
-  if (ahead < 0) return -1;
-  const long due = s.shown_at + (frames + ahead) * kFrameMs;
+  const Session *s = showing >= 0 ? &sessions[static_cast<size_t>(showing)] : nullptr;
+  if (s != nullptr && s->told) {
+    const long frames = (now_ms - s->shown_at) / kFrameMs;
+    const long ahead = frames_to_change(s->screen, frames);
+    const long step = s->shown_at + (frames + ahead) * kFrameMs;
+    if (ahead >= 0 && (due < 0 || step < due)) due = step;
+  }
+  if (due < 0) return -1;
   return due <= now_ms ? 0 : static_cast<int>(due - now_ms);
 }
 

@@ -35,7 +35,19 @@ constexpr char kColon = ':';
 constexpr int kColonDigit = 10;
 constexpr int kMarqueeGap = 1;
 
-int number(const char *word) { return static_cast<int>(std::strtol(word, nullptr, 10)); }
+// Steps of a scroller: frames a step, or steps a frame when negative. Far
+// past any useful pace, and far from the integers' limits in every product.
+constexpr int kSpeedMax = 1000;
+
+// A client's number, brought into [low, high] when it is set: nothing drawn
+// later computes near an integer's limits.
+int number(const char *word, int low, int high) {
+  const long n = std::strtol(word, nullptr, 10);
+  return static_cast<int>(n < low ? low : n > high ? high : n);
+}
+
+// A column or line: 0 and one past the display stand for every place off it.
+int place(const char *word, int cells) { return number(word, 0, cells + 1); }
 
 bool icon_text(Widget &w, const char *name) {
   const int i = word_index(kIconNames, name);
@@ -64,11 +76,6 @@ struct Canvas {
   }
 };
 
-long steps_of(const Widget &w, long frames) {
-  if (w.speed > 0) return frames / w.speed;
-  return frames * -w.speed;
-}
-
 int window_width(const Widget &w) { return w.right >= w.left ? w.right - w.left + 1 : 1; }
 
 // Positions a scroller passes through before it repeats; 1 when it stands.
@@ -81,21 +88,37 @@ long scroller_positions(const Widget &w) {
   return 2L * (len - width);  // there and back
 }
 
+// Where in its text a scroller's window starts, `frames` after it began.
+long scroller_at(const Widget &w, long frames, long positions) {
+  if (frames < 0) frames = 0;
+  if (w.speed > 0) return frames / w.speed % positions;
+  return frames % positions * -w.speed % positions;
+}
+
 // Every widget is text at its place by now; a scroller shows a window of it.
-void draw(Canvas &c, const Widget &w, long frames) {
+// Only the columns the canvas shows are visited: a widget off the display,
+// or wider than it, costs no more than the display's width.
+int draw(Canvas &c, const Widget &w, long frames) {
+  if (w.left < 1 || w.top < 1) return 0;
   const int len = static_cast<int>(std::strlen(w.text));
   const long positions = scroller_positions(w);
-  const long at = steps_of(w, frames) % positions;
+  const long at = scroller_at(w, frames, positions);
   const bool marquee = w.direction == 'm' && positions > 1;
   const long from = marquee || at <= positions / 2 ? at : positions - at;
   const int width = w.type == WidgetType::Scroller ? window_width(w) : len;
-  for (int i = 0; i < width; ++i) {
+  const int x = c.origin_x + w.left;
+  const int y = c.origin_y + w.top;
+  if (y < c.min_y || y > c.max_y) return 0;
+  const int first = x < c.min_x ? c.min_x - x : 0;
+  const int end = width < c.max_x - x + 1 ? width : c.max_x - x + 1;
+  for (int i = first; i < end; ++i) {
     const long k = marquee ? (from + i) % positions : from + i;
     if (k < len)
       c.put(w.left + i, w.top, w.text[k]);
     else if (marquee)
       c.put(w.left + i, w.top, ' ');
   }
+  return end > first ? end - first : 0;
 }
 
 Canvas canvas_for(std::span<char> cells, DisplaySize size, int frame) {
@@ -113,12 +136,13 @@ Canvas canvas_for(std::span<char> cells, DisplaySize size, int frame) {
 
 // A bar as the characters that draw it: whole cells, and half a cell or
 // more of the last. A vertical bar has one cell on a one-line display.
+// The length is within the display's pixels: the text no wider than it.
 void bar_text(Widget &w, int length) {
   char *t = w.text;
   if (w.type == WidgetType::Vbar) {
-    *t++ = length >= kCellHeight ? kBarFull : kVbarTop[length > 0 ? length : 0];
+    *t++ = length >= kCellHeight ? kBarFull : kVbarTop[length];
   } else {
-    for (int i = 0; i < length / kCellWidth && t < w.text + kWidgetTextMax; ++i) *t++ = kHbarFull;
+    for (int i = 0; i < length / kCellWidth; ++i) *t++ = kHbarFull;
     if (length % kCellWidth * 2 >= kCellWidth) *t++ = kHbarHalf;
   }
   *t = '\0';
@@ -126,30 +150,34 @@ void bar_text(Widget &w, int length) {
 
 // One character a digit: the panel has no cells to draw big ones.
 void num_text(Widget &w, int digit) {
-  w.text[0] = digit == kColonDigit ? kColon : static_cast<char>('0' + (digit < 0 ? 0 : digit) % 10);
+  w.text[0] = digit == kColonDigit ? kColon : static_cast<char>('0' + digit);
   w.text[1] = '\0';
 }
 
-SetResult set_fields(Widget &w, std::span<const char *const> a) {
+SetResult set_fields(Widget &w, DisplaySize size, std::span<const char *const> a) {
   const int last = static_cast<int>(a.size()) - 1;
-  w.left = number(a[0]);
-  w.top = last >= 2 ? number(a[1]) : 1;
+  w.left = place(a[0], size.width);
+  w.top = last >= 2 ? place(a[1], size.height) : 1;
   switch (w.type) {
     case WidgetType::Title: w.left = 1; break;
-    case WidgetType::Num: num_text(w, number(a[1])); return SetResult::Ok;
+    case WidgetType::Num: num_text(w, number(a[1], 0, kColonDigit)); return SetResult::Ok;
     case WidgetType::Icon: return icon_text(w, a[2]) ? SetResult::Ok : SetResult::Icon;
     case WidgetType::Hbar:
-    case WidgetType::Vbar: bar_text(w, number(a[2])); return SetResult::Ok;
+    case WidgetType::Vbar:
+      bar_text(w, number(a[2], 0,
+                         w.type == WidgetType::Hbar ? size.width * kCellWidth
+                                                    : size.height * kCellHeight));
+      return SetResult::Ok;
     case WidgetType::Frame:
       // Drawn in, never scrolled: a frame only clips and places its widgets.
-      w.right = number(a[2]);
-      w.bottom = number(a[3]);
+      w.right = place(a[2], size.width);
+      w.bottom = place(a[3], size.height);
       return SetResult::Ok;
     case WidgetType::Scroller:
-      w.right = number(a[2]);
-      w.bottom = number(a[3]);
+      w.right = place(a[2], size.width);
+      w.bottom = place(a[3], size.height);
       w.direction = a[4][0];
-      w.speed = number(a[5]);
+      w.speed = number(a[5], -kSpeedMax, kSpeedMax);
       break;
     case WidgetType::String: break;
   }
@@ -166,22 +194,24 @@ bool widget_type_of(const char *name, WidgetType &type) {
   return true;
 }
 
-SetResult set_widget(Widget &w, std::span<const char *const> args) {
+SetResult set_widget(Widget &w, DisplaySize size, std::span<const char *const> args) {
   if (args.size() != kArguments[static_cast<size_t>(w.type)]) return SetResult::Arguments;
-  return set_fields(w, args);
+  return set_fields(w, size, args);
 }
 
-void render_screen(int screen, DisplaySize size, long frames, std::span<char> out) {
+int render_screen(int screen, DisplaySize size, long frames, std::span<char> out) {
   const size_t cells = static_cast<size_t>(size.width * size.height);
-  if (out.size() < cells + 1) return;
+  int visited = 0;
+  if (out.size() < cells + 1) return visited;
   std::memset(out.data(), ' ', cells);
   out[cells] = '\0';
   for (int i = 0; i < kWidgetsMax; ++i) {
     const Widget &w = widget_at(i);
     if (!w.used || w.screen != screen || w.type == WidgetType::Frame) continue;
     Canvas c = canvas_for(out.first(cells), size, w.frame);
-    draw(c, w, frames);
+    visited += draw(c, w, frames);
   }
+  return visited;
 }
 
 long frames_to_change(int screen, long frames) {

@@ -38,6 +38,7 @@ class LcdRun {
   explicit LcdRun(const std::string &script = kEndScript)
       : port_(free_port()), run_("ZB50", "7", script, {"--lcdproc", std::to_string(port_)}) {}
   bool ready() const { return run_.ready(); }
+  int port() const { return port_; }
   SimRun &sim() { return run_; }
   // A connection, once the port listens.
   std::unique_ptr<Client> connect() {
@@ -328,6 +329,236 @@ TEST(ServiceLcdproc, AnIdleServiceWithAnLcdprocClientSleeps) {
   EXPECT_LE(vm_kib(service, "voluntary_ctxt_switches") - before, 2);
   end_run(run);
 }
+
+// ---- A hostile client's table: one fixture, a row a way to break the service.
+
+enum class Do : unsigned char {
+  Ask,     // client `who` sends `text`; its replies, then nothing more
+  Shown,   // the display shows `text`
+  Stays,   // and still does a few frames later
+  Quiet,   // `who` more connections that never say a word
+  Busy,    // one more connection is refused
+  Closes,  // the quiet connections are let go
+  Enters,  // a new client from 127.0.0.`who` is greeted
+  Unread,  // a client that floods and never reads is let go
+};
+
+struct Step {
+  Do what;
+  int who = 0;
+  std::string text;
+  std::vector<std::string> replies;
+};
+
+struct Hostile {
+  const char *name;
+  std::vector<Step> steps;
+};
+
+void PrintTo(const Hostile &row, std::ostream *out) { *out << row.name; }
+
+Step ask(int who, std::string text, std::vector<std::string> replies) {
+  return {Do::Ask, who, std::move(text), std::move(replies)};
+}
+Step look(Do what, std::string text) { return {what, 0, std::move(text), {}}; }
+Step act(Do what, int who = 0) { return {what, who, {}, {}}; }
+
+// Screen `prefix`0 .. `prefix`(n-1), each taking the display from the one before.
+std::vector<Step> screens(int who, const std::string &prefix, int n) {
+  std::vector<Step> steps;
+  for (int i = 0; i < n; ++i) {
+    const std::string id = prefix + std::to_string(i);
+    std::vector<std::string> replies{"success"};
+    if (i > 0) replies.push_back("ignore " + prefix + std::to_string(i - 1));
+    replies.push_back("listen " + id);
+    steps.push_back(ask(who, "screen_add " + id, replies));
+  }
+  return steps;
+}
+
+std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<Step> repeated(int who, int n, const std::string &before, const std::string &after,
+                           const std::vector<std::string> &replies) {
+  std::vector<Step> steps;
+  for (int i = 0; i < n; ++i)
+    steps.push_back(ask(who, before + std::to_string(i) + after, replies));
+  return steps;
+}
+
+const std::string kInt = "2147483647", kMinInt = "-2147483648";
+
+const std::vector<Hostile> kHostile = {
+    {"AScrollerWiderThanAnyDisplayDrawsOnlyTheDisplay",
+     std::vector<Step>{ask(0, "screen_add s", {"success", "listen s"})} +
+         repeated(0, 4, "widget_add s w", " scroller", {"success"}) +
+         repeated(0, 4, "widget_set s w", " 1 1 " + kInt + " 1 h 1 abc", {"success"}) +
+         std::vector<Step>{look(Do::Shown, "abc        ")}},
+    {"NumbersAtTheIntegersLimitsDrawWithinTheDisplay",
+     {ask(0, "screen_add s", {"success", "listen s"}), ask(0, "widget_add s a string", {"success"}),
+      ask(0, "widget_set s a " + kMinInt + " " + kMinInt + " x", {"success"}),
+      ask(0, "widget_add s b string", {"success"}),
+      ask(0, "widget_set s b " + kInt + " 1 y", {"success"}),
+      ask(0, "widget_add s c hbar", {"success"}),
+      ask(0, "widget_set s c 1 1 " + kMinInt, {"success"}),
+      ask(0, "widget_add s d vbar", {"success"}), ask(0, "widget_set s d 2 1 " + kInt, {"success"}),
+      ask(0, "widget_add s e num", {"success"}), ask(0, "widget_set s e 4 " + kMinInt, {"success"}),
+      ask(0, "widget_add s f num", {"success"}), ask(0, "widget_set s f 5 " + kInt, {"success"}),
+      ask(0, "widget_add s g frame", {"success"}),
+      ask(0, "widget_set s g " + kMinInt + " 1 " + kInt + " " + kInt + " 9 9 h " + kMinInt,
+          {"success"}),
+      ask(0, "widget_add s h string -in g", {"success"}),
+      ask(0, "widget_set s h 9 1 inframe", {"success"}),
+      ask(0, "widget_add s i scroller", {"success"}),
+      ask(0, "widget_set s i " + kInt + " 1 " + kMinInt + " 1 m " + kInt + " far", {"success"}),
+      // The frame starts off the display: its origin one column left of it.
+      look(Do::Shown, " # 0:  infr")}},
+    {"AnHbarLongerThanTheDisplayLeavesTheNextWidgetAlone",
+     {ask(0, "screen_add a", {"success", "listen a"}), ask(0, "widget_add a bar hbar", {"success"}),
+      ask(1, "screen_add b", {"success", "listen b"}), ask(1, "widget_add b w string", {"success"}),
+      ask(0, "widget_set a bar 1 1 643", {"ignore a", "success"}),
+      ask(0, "widget_set a bar 1 1 1000", {"success"}), ask(1, "widget_set b w 1 1 B", {"success"}),
+      look(Do::Shown, "B          "),
+      ask(1, "screen_set b -priority hidden", {"success", "ignore b"}),
+      ask(0, "noop", {"listen a", "noop complete"}), look(Do::Shown, "===========")}},
+    {"AScrollerAtTheLowestSpeedShowsOnlyItsText",
+     {ask(0, "screen_add s", {"success", "listen s"}),
+      ask(0, "widget_add s w scroller", {"success"}),
+      ask(0, "widget_set s w 1 1 11 1 h " + kMinInt + " " + std::string(127, 'a'), {"success"}),
+      look(Do::Stays, "aaaaaaaaaaa")}},
+    {"ARefusalQuotesALongWordCutAndEndsItsLine",
+     {ask(0, "screen_set " + std::string(200, 'X') + " -priority 1",
+          {"huh? Invalid screen id \"" + std::string(64, 'X') + "\""}),
+      ask(0, std::string(220, 'y'), {"huh? Invalid command \"" + std::string(64, 'y') + "\""})}},
+    {"ASetWithoutOptionsIsAnswered",
+     {ask(0, "client_set", {"success"}), ask(0, "screen_add s", {"success", "listen s"}),
+      ask(0, "screen_set s", {"success"})}},
+    {"OneClientHoldsAtMostItsQuota",
+     screens(0, "a", 8) +
+         std::vector<Step>{ask(0, "screen_add a8", {"huh? Too many screens"}),
+                           ask(1, "screen_add b", {"success", "listen b"}),
+                           ask(0, "screen_del a0", {"ignore a7", "success"})} +
+         repeated(0, 32, "widget_add a5 w", " string", {"success"}) +
+         std::vector<Step>{ask(0, "widget_add a2 w string", {"huh? Too many widgets"}),
+                           ask(1, "widget_add b w string", {"success"})} +
+         repeated(0, 16, "client_add_key K", "", {"success"}) +
+         std::vector<Step>{
+             ask(0, "client_add_key K16", {"huh? Could not reserve key \"K16\"", "success"}),
+             ask(1, "client_add_key K16", {"success"})}},
+    {"ConnectionsThatNeverSayHelloLetOthersIn",
+     {act(Do::Quiet, 6), act(Do::Busy), act(Do::Closes), act(Do::Enters, 1)}},
+    {"AnotherAddressHasItsOwnShare", {act(Do::Quiet, 6), act(Do::Busy), act(Do::Enters, 2)}},
+    {"ASessionThatNeverReadsLetsOthersIn", {act(Do::Unread), act(Do::Enters, 1)}},
+};
+
+// A connection to the service's port from 127.0.0.`host`.
+int connect_from(int host, int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + static_cast<uint32_t>(host));
+  bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+  // A small receive buffer: a client that never reads fills it soon.
+  const int small = 2048;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
+// True when the service let the connection go within `limit`; nothing read.
+bool let_go(int fd, std::chrono::milliseconds limit) {
+  pollfd p{fd, POLLRDHUP, 0};
+  return poll(&p, 1, static_cast<int>(limit.count())) == 1;
+}
+
+class LcdprocHostile : public ::testing::TestWithParam<Hostile> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(run_.ready()) << run_.sim().err();
+    ASSERT_TRUE(run_.connect());  // the port listens
+  }
+  void TearDown() override {
+    for (int fd : quiet_) close(fd);
+    quiet_.clear();
+    clients_.clear();
+    end_run(run_);
+  }
+  Client &client(int who) {
+    while (clients_.size() <= static_cast<size_t>(who)) clients_.push_back(run_.greeted());
+    return *clients_[static_cast<size_t>(who)];
+  }
+  void take(const Step &s);
+
+  LcdRun run_;
+  std::vector<std::unique_ptr<Client>> clients_;
+  std::vector<int> quiet_;
+};
+
+void LcdprocHostile::take(const Step &s) {
+  Client native(run_.sim().socket());
+  switch (s.what) {
+    case Do::Ask:
+      expect_exchange(client(s.who), {s.text, s.replies});
+      return expect_nothing_more(client(s.who), s.text);
+    case Do::Shown: EXPECT_EQ(shown(native), s.text); return;
+    case Do::Stays:
+      for (int i = 0; i < 4; ++i, std::this_thread::sleep_for(200ms))
+        EXPECT_EQ(shown(native), s.text) << "look " << i;
+      return;
+    case Do::Quiet:
+      for (int i = 0; i < s.who; ++i) quiet_.push_back(connect_from(1, run_.port()));
+      return;
+    case Do::Busy: {
+      Client late(TcpPort{run_.port()});
+      EXPECT_EQ(late.line(), "err busy");
+      return;
+    }
+    case Do::Closes:
+      for (int fd : quiet_) EXPECT_TRUE(let_go(fd, 15s));
+      return;
+    case Do::Enters: {
+      const int fd = connect_from(s.who, run_.port());
+      ASSERT_GE(fd, 0);
+      ::send(fd, "hello\n", 6, MSG_NOSIGNAL);
+      char reply[128] = {};
+      pollfd p{fd, POLLIN, 0};
+      poll(&p, 1, 10000);
+      const ssize_t n = recv(fd, reply, sizeof reply - 1, MSG_DONTWAIT);
+      close(fd);
+      EXPECT_EQ(std::string(reply, n > 0 ? static_cast<size_t>(n) : 0),
+                "connect LCDproc 0.5.9 protocol 0.3 lcd wid 11 hgt 1 cellwid 5 cellhgt 8\n");
+      return;
+    }
+    case Do::Unread: {
+      const int fd = connect_from(1, run_.port());
+      ASSERT_GE(fd, 0);
+      std::string flood = "hello\n";
+      for (int i = 0; i < 2000; ++i) flood += "info\n";
+      ::send(fd, flood.data(), flood.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      EXPECT_TRUE(let_go(fd, 30s));
+      // Its places went with it: the share of its address is whole again.
+      close(fd);
+      for (int i = 0; i < 5; ++i) quiet_.push_back(connect_from(1, run_.port()));
+      return;
+    }
+  }
+}
+
+TEST_P(LcdprocHostile, HoldsTheService) {
+  for (size_t i = 0; i < GetParam().steps.size() && !HasFailure(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    take(GetParam().steps[i]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LcdprocHostile, ::testing::ValuesIn(kHostile),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct Words {
   std::string line;
