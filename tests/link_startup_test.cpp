@@ -14,6 +14,7 @@
 #include "capture.h"
 #include "marker_dir.h"
 #include "link_helpers.h"
+#include "pauses.h"
 #include "pty_peer.h"
 
 using namespace std::chrono_literals;
@@ -242,6 +243,12 @@ const SkipCase kSkipCases[] = {{7, 1}, {7, -1}, {8, -1}, {8, 5}};
 
 void PrintTo(const SkipCase &c, std::ostream *os) { *os << "kind " << c.stb << " skip " << c.skip; }
 
+std::string skip_name(const testing::TestParamInfo<SkipCase> &info) {
+  const int skip = info.param.skip;
+  return "Kind" + std::to_string(info.param.stb) + (skip < 0 ? "SkipMinus" : "Skip") +
+         std::to_string(skip < 0 ? -skip : skip);
+}
+
 class Skipped : public testing::TestWithParam<SkipCase> {};
 
 // Skipping the start-up sends nothing and waits for nothing, but the keys of
@@ -251,13 +258,13 @@ TEST_P(Skipped, SendsNothingPausesNotAndStillRegistersTheLine) {
   PtyPeer peer;
   FD_ZERO(&fdset);
   StdCapture cap;
-  const auto start = Clock::now();
   EXPECT_EQ(init_front(1, c.stb, c.skip), 1);
-  const auto took = Clock::now() - start;
   cap.stop();
   link_test::settle(100ms);
   EXPECT_EQ(hex(peer.received()), "");
-  EXPECT_LT(took, 500ms);
+  // The pauses the start-up made, not the time it took: a busy machine
+  // stretches the one and not the other.
+  EXPECT_EQ(pauses::count(), 0u);
   EXPECT_EQ(cap.out(), "");
   EXPECT_EQ(cap.err(), "");
   ASSERT_GE(front_fd, 0);
@@ -265,7 +272,7 @@ TEST_P(Skipped, SendsNothingPausesNotAndStillRegistersTheLine) {
   EXPECT_EQ(maxSock, front_fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Skipped, testing::ValuesIn(kSkipCases));
+INSTANTIATE_TEST_SUITE_P(Kinds, Skipped, testing::ValuesIn(kSkipCases), skip_name);
 
 // Front model 2 puts kinds 5 and 6 on the serial line, where they take the
 // default start-up: the panel operations refuse these kinds, nothing goes out.

@@ -27,10 +27,12 @@ void open_board(PtyPeer &peer, int stb) {
   maxSock = front_fd;
 }
 
-// What the library wrote while `op` ran.
-Bytes sent_by(PtyPeer &peer, const std::function<void()> &op) {
+// What the library wrote while `op` ran. The bytes expected are waited for,
+// however busy the machine; the settle then catches any beyond them.
+Bytes sent_by(PtyPeer &peer, const std::function<void()> &op, const std::string &expected = "") {
   peer.clear();
   op();
+  peer.wait_received(unhex(expected).size());
   link_test::settle();
   return peer.received();
 }
@@ -90,7 +92,7 @@ TEST_P(PowerRequest, SendsItsFrameAndReports) {
     link_test::settle();  // the peer's reader lets go of the line
   }
   StdCapture capture;
-  const Bytes sent = sent_by(peer, c.request);
+  const Bytes sent = sent_by(peer, c.request, c.frame);
   EXPECT_EQ(capture.err(), c.err);
   if (!c.line_down) {
     EXPECT_EQ(hex(sent), c.frame);
@@ -195,7 +197,8 @@ void run_sleep_steps(int stb, std::initializer_list<SleepStep> steps) {
     clear_key_events();
     key_event = kUntouchedEvent;
     StdCapture capture;
-    const Bytes sent = sent_by(peer, [&] { set_sleep_mode(step.argument); });
+    const Bytes sent = sent_by(
+        peer, [&] { set_sleep_mode(step.argument); }, step.frame);
     EXPECT_EQ(capture.err(), step.err);
     EXPECT_EQ(hex(sent), step.frame);
     EXPECT_EQ(is_sleeping, step.asleep_after);
