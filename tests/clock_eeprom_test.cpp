@@ -228,15 +228,16 @@ class MacRead : public ::testing::Test {
 TEST_F(MacRead, ReplyInTimeFillsTheBufferAfterTheQuietSecond) {
   peer.send(kReadReply);
   StdCapture capture;
+  pauses::clear();
   EXPECT_EQ(set_eepromRD_TTYS1(buf.data()), 1);
+  EXPECT_EQ(pauses::count(), 1u);
+  EXPECT_EQ(pauses::total(), 1s);
   EXPECT_EQ(mac_hex(buf), kStoredBytes);
   EXPECT_EQ(capture.out(), "");
   EXPECT_EQ(capture.err(), "");
   ASSERT_TRUE(peer.wait_received(kReadRequest.size()));
   link_test::settle();
   EXPECT_EQ(hex(peer.received()), hex(kReadRequest));
-  EXPECT_EQ(pauses::count(), 1u);
-  EXPECT_EQ(pauses::total(), 1s);
 }
 
 TEST_F(MacRead, NoReplyReturnsZeroAndLeavesTheBuffer) {

@@ -258,13 +258,14 @@ TEST_P(Skipped, SendsNothingPausesNotAndStillRegistersTheLine) {
   PtyPeer peer;
   FD_ZERO(&fdset);
   StdCapture cap;
+  pauses::clear();
   EXPECT_EQ(init_front(1, c.stb, c.skip), 1);
-  cap.stop();
-  link_test::settle(100ms);
-  EXPECT_EQ(hex(peer.received()), "");
   // The pauses the start-up made, not the time it took: a busy machine
   // stretches the one and not the other.
   EXPECT_EQ(pauses::count(), 0u);
+  cap.stop();
+  link_test::settle(100ms);
+  EXPECT_EQ(hex(peer.received()), "");
   EXPECT_EQ(cap.out(), "");
   EXPECT_EQ(cap.err(), "");
   ASSERT_GE(front_fd, 0);
