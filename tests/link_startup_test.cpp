@@ -87,7 +87,11 @@ TEST_P(TestPattern, ShownThenBlankedWithTheIconsOff) {
   EXPECT_EQ(maxSock, front_fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TestPattern, testing::ValuesIn(kPatternCases));
+std::string start_name(const testing::TestParamInfo<StartCase> &info) {
+  return "Kind" + std::to_string(info.param.stb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TestPattern, testing::ValuesIn(kPatternCases), start_name);
 
 const StartCase kKind34Cases[] = {
     {3, "10 04 80 94 10 04 86 9A 04 07 20 20 20 20 8B", ""},
@@ -121,7 +125,7 @@ TEST_P(Kind34, WakesTheControllerBlanksAndLetsTheTextSettle) {
   EXPECT_TRUE(FD_ISSET(front_fd, &fdset));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Kind34, testing::ValuesIn(kKind34Cases));
+INSTANTIATE_TEST_SUITE_P(Kinds, Kind34, testing::ValuesIn(kKind34Cases), start_name);
 
 constexpr const char *kKind7Wire =
     "20 04 80 A4 "
