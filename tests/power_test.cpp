@@ -245,16 +245,20 @@ TEST(Kind7Sleep, RunsTheScriptThenTheLedThenThePowerFrameOnEveryCall) {
   open_board(peer, 7);
   ScriptProbe probe;
   clear_key_events();
-  const Bytes sent = sent_by(peer, [] {
+  // 53 is the probe's 'S': the script has finished before the LED frame.
+  const std::string expected =
+      "53 25 04 01 2A 20 04 81 A5 "
+      "53 25 04 01 2A 20 04 81 A5 "
+      "53 25 04 02 2B 20 04 82 A6";
+  const Bytes sent = sent_by(
+      peer,
+      [] {
     set_sleep_mode(1);
     set_sleep_mode(1);
     set_sleep_mode(0);
-  });
-  // 53 is the probe's 'S': the script has finished before the LED frame.
-  EXPECT_EQ(hex(sent),
-            "53 25 04 01 2A 20 04 81 A5 "
-            "53 25 04 01 2A 20 04 81 A5 "
-            "53 25 04 02 2B 20 04 82 A6");
+      },
+      expected);
+  EXPECT_EQ(hex(sent), expected);
   EXPECT_EQ(probe.log(),
             "sh /DISK2/etc/standby.sh\nsh /DISK2/etc/standby.sh\nsh /DISK2/etc/wakeup.sh\n");
   EXPECT_EQ(is_sleeping, 0);
