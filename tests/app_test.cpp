@@ -325,17 +325,20 @@ void open_board(PtyPeer &peer, int stb) {
 
 // ---- Self-test, in this process ----
 
-// Each pass's pause, from the pauses the self-test made rather than from
-// when its frames arrived, which a busy machine moves: half a second blank,
-// two seconds lit, in the order of the passes.
+// Each pass's pause, from the pauses and writes the self-test made rather
+// than from when its frames arrived, which a busy machine moves: half a
+// second blank, two seconds lit, each after its pass's frames.
 TEST(SelfTestInProcess, PausesAfterEachPassAndWritesTheFramesInOrder) {
   PtyPeer peer;
   open_board(peer, 7);
   StdCapture capture;
   pauses::clear();
   self_test();
-  EXPECT_EQ(pauses::made(100ms), (std::vector<std::chrono::milliseconds>{
-                                     500ms, 2000ms, 500ms, 2000ms, 500ms, 2000ms, 500ms}));
+  // Each pass a display frame and an LED frame, then its pause; at the end
+  // the last LED, the blank display and the banner.
+  EXPECT_EQ(pauses::steps(100ms),
+            "w5 w4 p500 w5 w4 p2000 w5 w4 p500 w5 w4 p2000 w5 w4 p500 w5 w4 p2000 w5 w4 p500 "
+            "w4 w5 w14");
   ASSERT_TRUE(peer.wait_received(unhex(self_test_bytes()).size()));
   link_test::settle();
   EXPECT_EQ(" " + hex(peer.received()), self_test_bytes());

@@ -105,21 +105,16 @@ TEST_P(Kind34, WakesTheControllerBlanksAndLetsTheTextSettle) {
   PtyPeer peer;
   const Bytes wire = unhex(c.wire);
   StdCapture cap;
-  const auto start = Clock::now();
+  pauses::clear();
   EXPECT_EQ(init_front(1, c.stb, 0), 1);
-  const auto returned = Clock::now();
+  // Three frames, each paced 10 ms before and after, then half a second for
+  // the blank text to settle: what the start-up did, whatever the load.
+  EXPECT_EQ(pauses::steps(10ms), "p10 w4 p10 p10 w4 p10 p10 w7 p10 p500");
   cap.stop();
 
   ASSERT_TRUE(peer.wait_received(wire.size()));
   link_test::settle();
   EXPECT_EQ(hex(peer.received()), hex(wire));
-  const auto timed = peer.timed_received();
-  // Three paced frames, then half a second for the blank text to settle; the
-  // pause comes after the last frame (arrival times carry some slack).
-  EXPECT_GE(timed[4].at - start, 30ms);
-  EXPECT_GE(timed[8].at - start, 50ms);
-  EXPECT_GE(returned - start, 3 * 20ms + 500ms);
-  EXPECT_GE(returned - timed.back().at, 400ms);
   EXPECT_EQ(cap.out(), "");
   EXPECT_EQ(cap.err(), c.err);
   EXPECT_TRUE(FD_ISSET(front_fd, &fdset));
@@ -207,19 +202,15 @@ TEST(Kind8, TwoPowerFramesAndTheLedWithASecondAfterEach) {
   PtyPeer peer;
   const Bytes wire = unhex("AA 20 11 80 B1 AA 20 11 82 B3 AA 20 42 00 04 66");
   StdCapture cap;
-  const auto start = Clock::now();
+  pauses::clear();
   EXPECT_EQ(init_front(1, 8, 0), 1);
-  const auto returned = Clock::now();
+  // A second after each power frame and after the LED frame.
+  EXPECT_EQ(pauses::steps(10ms), "w5 p1000 w5 p1000 w6 p1000");
   cap.stop();
 
   ASSERT_TRUE(peer.wait_received(wire.size()));
   link_test::settle();
   EXPECT_EQ(hex(peer.received()), hex(wire));
-  const auto timed = peer.timed_received();
-  EXPECT_GE(timed[5].at - start, 1s);   // second frame
-  EXPECT_GE(timed[10].at - start, 2s);  // the LED frame
-  EXPECT_GE(returned - start, 3s);
-  EXPECT_GE(returned - timed.back().at, 900ms);  // the last pause follows the LED
   EXPECT_EQ(cap.out(), "DATA:: buf[0]= 0x0\nDATA:: buf[1]= 0x4\n");
   EXPECT_EQ(cap.err(), "");
   EXPECT_TRUE(FD_ISSET(front_fd, &fdset));

@@ -1,19 +1,34 @@
 #include "pauses.h"
 
 #include <errno.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <mutex>
+#include <vector>
+
+#include "link/link.h"
 
 namespace {
 
+// A pause, or (with `bytes` set) a write to the library's line.
+struct Step {
+  std::chrono::microseconds pause{0};
+  size_t bytes = 0;
+};
+
 std::mutex mu;
-std::vector<std::chrono::microseconds> log;
+std::vector<Step> log;
 
 void note(std::chrono::microseconds pause) {
   std::lock_guard lock(mu);
-  log.push_back(pause);
+  log.push_back({pause, 0});
+}
+
+void note_write(size_t bytes) {
+  std::lock_guard lock(mu);
+  log.push_back({std::chrono::microseconds(0), bytes});
 }
 
 // The pause itself, on the clock the C library's pauses use; a signal ends
@@ -36,21 +51,28 @@ void clear() {
 
 size_t count() {
   std::lock_guard lock(mu);
-  return log.size();
+  size_t n = 0;
+  for (const Step &s : log) n += s.bytes == 0 ? 1 : 0;
+  return n;
 }
 
 std::chrono::microseconds total() {
   std::lock_guard lock(mu);
   std::chrono::microseconds sum{0};
-  for (auto pause : log) sum += pause;
+  for (const Step &s : log) sum += s.pause;
   return sum;
 }
 
-std::vector<std::chrono::milliseconds> made(std::chrono::milliseconds least) {
+std::string steps(std::chrono::milliseconds least) {
   std::lock_guard lock(mu);
-  std::vector<std::chrono::milliseconds> out;
-  for (auto pause : log) {
-    if (pause >= least) out.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(pause));
+  std::string out;
+  for (const Step &s : log) {
+    if (s.bytes == 0 && s.pause < least) continue;
+    if (!out.empty()) out += ' ';
+    out += s.bytes != 0
+               ? "w" + std::to_string(s.bytes)
+               : "p" + std::to_string(
+                           std::chrono::duration_cast<std::chrono::milliseconds>(s.pause).count());
   }
   return out;
 }
@@ -71,6 +93,12 @@ extern "C" unsigned int sleep(unsigned int seconds) {
   timespec left{};
   if (pause_for(wait, &left) == 0) return 0;
   return static_cast<unsigned int>(left.tv_sec + (left.tv_nsec > 0 ? 1 : 0));
+}
+
+// Writes pass straight to the kernel; those to the library's line are noted.
+extern "C" ssize_t write(int fd, const void *bytes, size_t n) {
+  if (fd >= 0 && fd == front_fd && n > 0) note_write(n);
+  return syscall(SYS_write, fd, bytes, n);
 }
 
 extern "C" int nanosleep(const timespec *wait, timespec *left) {
