@@ -248,7 +248,7 @@ constexpr char kStartupLines[] =
 // emulated box) can make it lose, and the run's lines would then depend on
 // the machine. Unanswered, each of the five waited steps reports its miss
 // after its wait, whatever the load. The answered start-up is checked in
-// this process (link_replies_test).
+// a process of the library alone (link_startup_test).
 constexpr char kUnansweredSteps[] =
     "Fail to Receive ACK 00\nFail to Receive ACK 00\nFail to Receive ACK 00\n"
     "Fail to Receive ACK 00\nFail to Receive ACK 00\n";

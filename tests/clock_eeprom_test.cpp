@@ -284,9 +284,9 @@ TEST_F(MacRead, ReplyInTwoPartsWithinTheWaitIsTakenWhenScheduledInTime) {
 // Whatever came is parsed: a key frame becomes a key, and the caller gets the
 // bytes of the last reply taken.
 TEST_F(MacRead, KeyFrameInsteadOfReplyGivesZeroAndThePreviousBytes) {
-  peer.answer(kReadRequest, kReadReply, 1);
+  peer.send(kReadReply);
   ASSERT_EQ(set_eepromRD_TTYS1(buf.data()), 1);
-  peer.answer(kReadRequest, unhex("AA DF E2 01 05 39"), 1);
+  peer.send(unhex("AA DF E2 01 05 39"));
   buf = kUntouched;
   clear_key_events();
   EXPECT_EQ(set_eepromRD_TTYS1(buf.data()), 0);

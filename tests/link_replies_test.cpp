@@ -234,7 +234,9 @@ TEST_P(Identification, SendsTheRequestOfTheKindAndWaitsOnlyOnKind7) {
   PtyPeer peer;
   MarkerDir markers;
   ASSERT_GE(open_line(peer, c.stb), 0);
-  if (c.reply[0] != '\0') peer.answer(unhex(c.request), unhex(c.reply), 1);
+  // The answer is in the line before the request's wait starts: a peer that
+  // answered the request would race the 40 ms wait.
+  if (c.reply[0] != '\0') peer.send(unhex(c.reply));
   auto request = std::string(c.op) == "version" ? front_version_check : front_device_check;
 
   StdCapture cap;

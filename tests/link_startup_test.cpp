@@ -130,7 +130,10 @@ constexpr const char *kKind7Wire =
     "22 05 07 00 2E "
     "25 04 02 2B";
 
-TEST(Kind7, EveryCommandAnsweredRecordsTheDevices) {
+// Each acknowledgement answers its request, and must come within the step's
+// 40 ms wait: the peer races the wait (an answer sent before the request
+// would be read with the one before it), and a busy machine can make it lose.
+TEST(Kind7, EveryCommandAnsweredRecordsTheDevicesWhenScheduledInTime) {
   PtyPeer peer;
   MarkerDir markers;
   peer.answer(unhex("20 04 80 A4"), unhex(kAck), 1);

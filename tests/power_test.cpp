@@ -362,7 +362,8 @@ TEST_P(PowerStatusWait, ReturnsByteTwoOfTheReply) {
   const StatusCase &c = GetParam();
   PtyPeer peer;
   open_board(peer, 7);
-  if (c.reply[0] != '\0') peer.answer(unhex("20 04 85 A9"), unhex(c.reply), 1);
+  // In the line before the 40 ms wait starts, which an answer could miss.
+  if (c.reply[0] != '\0') peer.send(unhex(c.reply));
   StdCapture capture;
   EXPECT_EQ(get_power_status(1), c.result);
   EXPECT_EQ(capture.out(), c.out);
