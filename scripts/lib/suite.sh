@@ -53,7 +53,7 @@ run_suite() {
   [[ -z $suite_retried ]] || retried=$(grep -c . <<<"$suite_retried")
   suite_passed=$((total - failed))
   if ((retried)); then
-    echo "second tries: $retried passed on a second try: $(tr '\n' ' ' <<<"$suite_retried")"
+    echo "second tries: $retried passed on a second try: $(paste -sd ' ' <<<"$suite_retried")"
   fi
   echo "suite: $suite_passed passed, $failed failed"
   [[ -z $suite_failed ]] || sed 's/^/FAILED: /' <<<"$suite_failed"
