@@ -72,7 +72,8 @@ TEST(NullPointerMac, WriteWithoutTextSendsNothing) {
 
 TEST(NullPointerMac, ReadWithoutBufferStillTakesTheReply) {
   Board board(8);
-  board.peer().answer(unhex("AA 20 82 02 01 A1"), unhex("AA DF 87 00 11 22 33 44 55 66 2F"), 1);
+  // The reply is in the line before the read's 20 ms wait starts.
+  board.peer().send(unhex("AA DF 87 00 11 22 33 44 55 66 2F"));
   int result = -1;
   const Seen seen = board.run([&] { result = set_eepromRD_TTYS1(nullptr); });
   EXPECT_EQ(result, 1);

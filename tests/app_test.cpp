@@ -18,6 +18,7 @@
 #include "keys/keys.h"
 #include "link/link.h"
 #include "link_helpers.h"
+#include "pauses.h"
 #include "pty_peer.h"
 
 #ifndef FRONT_EMULATOR
@@ -217,97 +218,78 @@ constexpr char kKind7Startup[] =
     "20 04 80 A4 20 04 82 A6 28 03 2B "
     "24 0E 20 20 20 20 20 20 20 20 20 20 20 92 22 05 07 00 2E 25 04 02 2B";
 
-struct SelfTestFrame {
-  const char *frame;
-  std::chrono::milliseconds pause_after;
-};
-
-// Display frame and LED frame of each pass, with the pass's pause after it.
-constexpr SelfTestFrame kSelfTest[] = {
-    {"22 05 03 00 2A", 0ms},
-    {"25 04 00 29", 500ms},
-    {"22 05 03 01 2B", 0ms},
-    {"25 04 04 2D", 2000ms},
-    {"22 05 03 00 2A", 0ms},
-    {"25 04 00 29", 500ms},
-    {"22 05 03 01 2B", 0ms},
-    {"25 04 02 2B", 2000ms},
-    {"22 05 03 00 2A", 0ms},
-    {"25 04 00 29", 500ms},
-    {"22 05 03 01 2B", 0ms},
-    {"25 04 06 2F", 2000ms},
-    {"22 05 03 00 2A", 0ms},
-    {"25 04 00 29", 500ms},
-    {"25 04 07 30", 0ms},
-    {"22 05 03 00 2A", 0ms},
-    {"24 0E 2D 56 46 44 20 54 45 53 54 2D 20 EC", 0ms},
+// Display frame and LED frame of each pass; the pause after each pass is
+// checked in this process (SelfTestInProcess), from the pauses it made.
+constexpr const char *kSelfTest[] = {
+    "22 05 03 00 2A",
+    "25 04 00 29",
+    "22 05 03 01 2B",
+    "25 04 04 2D",
+    "22 05 03 00 2A",
+    "25 04 00 29",
+    "22 05 03 01 2B",
+    "25 04 02 2B",
+    "22 05 03 00 2A",
+    "25 04 00 29",
+    "22 05 03 01 2B",
+    "25 04 06 2F",
+    "22 05 03 00 2A",
+    "25 04 00 29",
+    "25 04 07 30",
+    "22 05 03 00 2A",
+    "24 0E 2D 56 46 44 20 54 45 53 54 2D 20 EC",
 };
 
 constexpr char kStartupLines[] =
     "init front+\n[ZB50] INITIALIZED END\n[ZB50] SLEEP MODE OFF\ninit front-\n";
 
-// The kind-7 controller acknowledges the waited start-up steps and reports no
-// devices fitted.
-void answer_kind7_startup(PtyPeer &peer) {
-  const Bytes ack = unhex("10 04 FA 0E");
-  peer.answer(unhex("20 04 80 A4"), ack, 1);
-  peer.answer(unhex("20 04 82 A6"), ack, 1);
-  peer.answer(unhex("28 03 2B"), unhex("14 04 00 18"), 1);
-  peer.answer(unhex("22 05 07 00 2E"), ack, 1);
-  peer.answer(unhex("25 04 02 2B"), ack, 1);
-}
+// The controller of these process runs answers nothing: an answer raced the
+// 40 ms each waited start-up step gives it, which a busy machine (or the
+// emulated box) can make it lose, and the run's lines would then depend on
+// the machine. Unanswered, each of the five waited steps reports its miss
+// after its wait, whatever the load. The answered start-up is checked in
+// a process of the library alone (link_startup_test).
+constexpr char kUnansweredSteps[] =
+    "Fail to Receive ACK 00\nFail to Receive ACK 00\nFail to Receive ACK 00\n"
+    "Fail to Receive ACK 00\nFail to Receive ACK 00\n";
 
 std::string self_test_bytes() {
   std::string all;
-  for (const SelfTestFrame &f : kSelfTest) all += std::string(" ") + f.frame;
+  for (const char *frame : kSelfTest) all += std::string(" ") + frame;
   return all;
 }
 
 TEST(FrontTestProcessRun, SelfTestBlinksCyclesTheLedsAndWritesTheBanner) {
   FakeCommands fake;
   PtyPeer peer;
-  answer_kind7_startup(peer);
   FrontTestProcess front("-p IR_NEC -m ZB50");
   const std::string expected = kKind7Startup + self_test_bytes();
-  ASSERT_TRUE(wait_for_bytes(peer, expected, 15s));
+  ASSERT_TRUE(wait_for_bytes(peer, expected, 60s));
   link_test::settle();
   front.stop();
   EXPECT_EQ(hex(peer.received()), expected);
   EXPECT_EQ(front.out(), kStartupLines);
-  EXPECT_EQ(front.err(), "");
-
-  const auto timed = peer.timed_received();
-  size_t at = unhex(kKind7Startup).size();
-  for (const SelfTestFrame &f : kSelfTest) {
-    const size_t next = at + unhex(f.frame).size();
-    if (f.pause_after > 0ms && next < timed.size()) {
-      SCOPED_TRACE(f.frame);
-      EXPECT_GE(timed[next].at - timed[at].at, f.pause_after);
-    }
-    at = next;
-  }
+  EXPECT_EQ(front.err(), kUnansweredSteps);
 }
 
 // Started with its standard output closed, front_test must not find its
 // console lines on the panel's line.
 TEST(FrontTestProcessRun, StandardOutputClosedKeepsTheLineClean) {
   PtyPeer peer;
-  answer_kind7_startup(peer);
   FrontTestProcess front("-p IR_NEC -m ZB50 >&-");
   const std::string expected = kKind7Startup + self_test_bytes();
-  ASSERT_TRUE(wait_for_bytes(peer, expected, 15s));
+  ASSERT_TRUE(wait_for_bytes(peer, expected, 60s));
   link_test::settle();
   front.stop();
   EXPECT_EQ(hex(peer.received()), expected);
-  EXPECT_EQ(front.err(), "");
+  EXPECT_EQ(front.err(), kUnansweredSteps);
 }
 
 TEST(FrontTestProcessRun, EchoesKeysAndTogglesSleepOnThePowerKey) {
   FakeCommands fake;
   PtyPeer peer;
-  answer_kind7_startup(peer);
   FrontTestProcess front("-p IR_NEC -m ZB50");
-  ASSERT_TRUE(wait_for_bytes(peer, kKind7Startup + self_test_bytes(), 15s));
+  ASSERT_TRUE(wait_for_bytes(peer, kKind7Startup + self_test_bytes(), 60s));
   link_test::settle();
 
   const char *const kSteps[][2] = {
@@ -339,6 +321,29 @@ void open_board(PtyPeer &peer, int stb) {
   register_descriptor();
   maxSock = front_fd;
   test_stb = stb;
+}
+
+// ---- Self-test, in this process ----
+
+// Each pass's pause, from the pauses and writes the self-test made rather
+// than from when its frames arrived, which a busy machine moves: half a
+// second blank, two seconds lit, each after its pass's frames.
+TEST(SelfTestInProcess, PausesAfterEachPassAndWritesTheFramesInOrder) {
+  PtyPeer peer;
+  open_board(peer, 7);
+  StdCapture capture;
+  pauses::clear();
+  self_test();
+  // Each pass a display frame and an LED frame, then its pause; at the end
+  // the last LED, the blank display and the banner.
+  EXPECT_EQ(pauses::steps(100ms),
+            "w5 w4 p500 w5 w4 p2000 w5 w4 p500 w5 w4 p2000 w5 w4 p500 w5 w4 p2000 w5 w4 p500 "
+            "w4 w5 w14");
+  ASSERT_TRUE(peer.wait_received(unhex(self_test_bytes()).size()));
+  link_test::settle();
+  EXPECT_EQ(" " + hex(peer.received()), self_test_bytes());
+  EXPECT_EQ(capture.out(), "");
+  EXPECT_EQ(capture.err(), "");
 }
 
 struct EchoCase {

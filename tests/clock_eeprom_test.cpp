@@ -13,6 +13,7 @@
 #include "keys/keys.h"
 #include "link/link.h"
 #include "link_helpers.h"
+#include "pauses.h"
 #include "pty_peer.h"
 
 namespace {
@@ -227,18 +228,21 @@ class MacRead : public ::testing::Test {
   Mac buf = kUntouched;
 };
 
+// The reply is in the line before the 20 ms wait starts, so no busy machine
+// can make it late; the quiet second is the pause the read made.
 TEST_F(MacRead, ReplyInTimeFillsTheBufferAfterTheQuietSecond) {
-  peer.answer(kReadRequest, kReadReply, 1);
+  peer.send(kReadReply);
   StdCapture capture;
-  const auto start = PtyPeer::Clock::now();
+  pauses::clear();
   EXPECT_EQ(set_eepromRD_TTYS1(buf.data()), 1);
+  EXPECT_EQ(pauses::count(), 1u);
+  EXPECT_EQ(pauses::total(), 1s);
   EXPECT_EQ(mac_hex(buf), kStoredBytes);
   EXPECT_EQ(capture.out(), "");
   EXPECT_EQ(capture.err(), "");
-  const auto sent = peer.timed_received();
-  ASSERT_EQ(sent.size(), kReadRequest.size());
+  ASSERT_TRUE(peer.wait_received(kReadRequest.size()));
+  link_test::settle();
   EXPECT_EQ(hex(peer.received()), hex(kReadRequest));
-  EXPECT_GE(sent.front().at - start, 1s);
 }
 
 TEST_F(MacRead, NoReplyReturnsZeroAndLeavesTheBuffer) {
@@ -271,8 +275,9 @@ TEST_F(MacRead, LateReplyIsTakenByTheNextRead) {
 
 // A UART with a receive FIFO hands a reply over in parts; a part that comes
 // within the wait completes it. Here the head is in the line already and the
-// tail answers the request.
-TEST_F(MacRead, ReplyInTwoPartsWithinTheWaitIsTaken) {
+// tail answers the request: the peer races the 20 ms wait, and a busy
+// machine can make it lose.
+TEST_F(MacRead, ReplyInTwoPartsWithinTheWaitIsTakenWhenScheduledInTime) {
   peer.send(Bytes(kReadReply.begin(), kReadReply.begin() + 8));
   peer.answer(kReadRequest, Bytes(kReadReply.begin() + 8, kReadReply.end()), 1);
   StdCapture capture;
@@ -284,9 +289,9 @@ TEST_F(MacRead, ReplyInTwoPartsWithinTheWaitIsTaken) {
 // Whatever came is parsed: a key frame becomes a key, and the caller gets the
 // bytes of the last reply taken.
 TEST_F(MacRead, KeyFrameInsteadOfReplyGivesZeroAndThePreviousBytes) {
-  peer.answer(kReadRequest, kReadReply, 1);
+  peer.send(kReadReply);
   ASSERT_EQ(set_eepromRD_TTYS1(buf.data()), 1);
-  peer.answer(kReadRequest, unhex("AA DF E2 01 05 39"), 1);
+  peer.send(unhex("AA DF E2 01 05 39"));
   buf = kUntouched;
   clear_key_events();
   EXPECT_EQ(set_eepromRD_TTYS1(buf.data()), 0);

@@ -138,6 +138,10 @@ TEST_P(KeyMapUnsupported, AllNoKeyWithAMessage) {
   EXPECT_EQ(entries_with_a_key(), 0);
 }
 
+std::string unsupported_name(const testing::TestParamInfo<Unsupported> &info) {
+  return "Model" + std::to_string(info.param.model) + "Kind" + std::to_string(info.param.stb);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyMapUnsupported,
     testing::Values(Unsupported{1, 4, "F_init_keys:499 Can not support stb 4\n"},
@@ -146,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Unsupported{1, 200, "F_init_keys:499 Can not support stb -56\n"},
                     Unsupported{3, 7, "F_init_keys:503 Can not support front model 3\n"},
                     Unsupported{0, 3, "F_init_keys:503 Can not support front model 0\n"},
-                    Unsupported{255, 3, "F_init_keys:503 Can not support front model -1\n"}));
+                    Unsupported{255, 3, "F_init_keys:503 Can not support front model -1\n"}),
+    unsupported_name);
 
 TEST(KeyMapRebuild, LeavesNothingOfTheEarlierTable) {
   build_map(1, 5);

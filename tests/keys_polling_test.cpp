@@ -14,6 +14,7 @@
 #include "capture.h"
 #include "marker_dir.h"
 #include "ir_fifo.h"
+#include "keys/infrared.h"
 #include "keys/keys.h"
 #include "link/link.h"
 #include "pty_peer.h"
@@ -180,10 +181,29 @@ class Infrared : public testing::Test {
   IrFifo ir;
 };
 
+// The hold is the library's own: the press's time stamp is moved back, so
+// the key has been held 600 ms by the library's clock, however the test was
+// scheduled, and comes back on every call.
+TEST_F(Infrared, RepeatingKeyHeldPastHalfASecondComesBackOnEveryCall) {
+  ASSERT_EQ(after_record(kChUpRaw), 26);
+  ir_key_time.tv_sec -= 1;
+  ir_key_time.tv_usec += 400000;
+  if (ir_key_time.tv_usec >= 1000000) {
+    ir_key_time.tv_sec += 1;
+    ir_key_time.tv_usec -= 1000000;
+  }
+  for (int call = 0; call < 3; ++call) {
+    EXPECT_EQ(MainGetKey(), 26);
+    EXPECT_GE(gIrTimeDiff, 600);
+  }
+  EXPECT_EQ(after_record(kReleased), 254);
+  EXPECT_EQ(MainGetKey(), 254);
+}
+
 // The first call after the press must come within the repeat delay to show
-// the suppression; a loaded machine can stall the test past it, and such a
-// press is let go and made again.
-TEST_F(Infrared, RepeatingKeySuppressedUntilHeldPastHalfASecond) {
+// the suppression: the case races the library's 500 ms. A loaded machine can
+// stall the test past it, and such a press is let go and made again.
+TEST_F(Infrared, RepeatingKeySuppressedUntilHeldPastHalfASecondWhenScheduledInTime) {
   int suppressed = 0;
   for (int press = 0; press < 5 && suppressed == 0; ++press) {
     if (press > 0) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "case_name.h"
 #include "capture.h"
 #include "keys/keys.h"
 #include "link/link.h"
@@ -429,6 +430,11 @@ TEST_P(WaitingBytes, NeverDropAReadThatHoldsAFrame) {
   EXPECT_EQ(gKbdLen, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Receive, WaitingBytes, testing::Values(3, 26, 27, 28, 31, 32));
+std::string waiting_name(const testing::TestParamInfo<int> &info) {
+  return std::to_string(info.param) + "Bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Receive, WaitingBytes, testing::Values(3, 26, 27, 28, 31, 32),
+                         waiting_name);
 
 }  // namespace

@@ -15,7 +15,9 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 socket=$work/paneld.sock
-port=$((20000 + $$ % 20000))
+# A port the kernel hands out as free, rather than one derived from the pid,
+# which another run beside this one may hold.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 export FRONT_PANEL_SOCKET=$socket
 
 fail() {
@@ -66,10 +68,12 @@ wait_for_text() {
   fail "the panel never showed \"$1\" (it shows \"$(shows)\")"
 }
 
-for _ in $(seq 300); do
-  [[ -S $socket ]] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+listening=0
+for _ in $(seq 600); do
+  [[ -S $socket ]] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && listening=1 && break
   sleep 0.1
 done
+((listening)) || fail "front_paneld never listened on port $port"
 
 lcdproc -c "$work/lcdproc.conf" -s 127.0.0.1 -p "$port" -f -e 100 C >lcdproc.out 2>&1 &
 lcdproc_pid=$!

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 
+#include "case_name.h"
 #include "capture.h"
 #include "ir_fifo.h"
 #include "link_helpers.h"
@@ -92,7 +93,11 @@ TEST_P(BoardSelection, OpensTheOverriddenDeviceUnderTheStandardName) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, BoardSelection, testing::ValuesIn(kBoards));
+std::string board_name(const testing::TestParamInfo<BoardCase> &info) {
+  return "Model" + std::to_string(info.param.model) + "Kind" + std::to_string(info.param.stb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BoardSelection, testing::ValuesIn(kBoards), board_name);
 
 // Line settings. Each kind starts from a port preset whose every field the
 // kind either keeps or must overwrite, tried with opposite presets: odd
@@ -241,7 +246,14 @@ TEST_P(LineSettings, CloseGivesTheLineBackAsItWasAndTwiceIsHarmless) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Presets, LineSettings, testing::ValuesIn(kPresets));
+std::string preset_name(const testing::TestParamInfo<Preset> &info) {
+  const Preset &p = info.param;
+  return std::string(p.two_stop_bits ? "TwoStopBits" : "OneStopBit") +
+         (p.local ? "Local" : "Modem") + (p.hang_up_on_close ? "HangUp" : "NoHangUp") +
+         (p.odd_parity ? "Odd" : "Even");
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, LineSettings, testing::ValuesIn(kPresets), preset_name);
 
 TEST(Channel, OpeningEmptiesTheReceiveBuffer) {
   PtyPeer peer;
@@ -340,7 +352,11 @@ TEST_P(FailedOpen, ReportsTheDeviceTriedAndSendsNothing) {
   EXPECT_EQ(finfo.path, c.stb == 5 ? ir_device_path : serial_device_path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, FailedOpen, testing::ValuesIn(kFailedOpens));
+std::string failed_open_name(const testing::TestParamInfo<FailedOpenCase> &info) {
+  return name_word(info.param.variable) + "_Kind" + std::to_string(info.param.stb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, FailedOpen, testing::ValuesIn(kFailedOpens), failed_open_name);
 
 TEST(UnknownChoice, Model3OnAFreshProcessOpensNothing) {
   PtyPeer peer;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "capture.h"
 #include "ir_fifo.h"
 #include "link_helpers.h"
@@ -151,11 +152,16 @@ TEST_P(ClosedStreams, DeviceComesAboveThemAndTheLineStaysClean) {
   EXPECT_EQ(hex(peer.received()), "24 0E 4F 4B 20 20 20 20 20 20 20 20 20 EC");
 }
 
+std::string streams_name(const testing::TestParamInfo<StreamsCase> &info) {
+  return name_word(info.param.name);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Streams, ClosedStreams,
     testing::Values(StreamsCase{"input", {STDIN_FILENO}}, StreamsCase{"output", {STDOUT_FILENO}},
                     StreamsCase{"error", {STDERR_FILENO}},
-                    StreamsCase{"all three", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}}));
+                    StreamsCase{"all three", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}}),
+    streams_name);
 
 // A file in place of the line would take the frames and give them back as
 // the controller's replies.
@@ -188,9 +194,14 @@ TEST_P(NotATerminal, IsAnOpenFailure) {
   }
 }
 
+std::string not_a_line_name(const testing::TestParamInfo<NotALine> &info) {
+  return name_word(info.param.name);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, NotATerminal,
                          testing::Values(NotALine{"regular file", true},
-                                         NotALine{"/dev/null", false}));
+                                         NotALine{"/dev/null", false}),
+                         not_a_line_name);
 
 TEST(Descriptor, AFolderIsAnOpenFailureNamingIt) {
   setenv("FRONT_SERIAL_DEVICE", "/tmp", 1);

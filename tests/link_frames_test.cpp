@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "case_name.h"
 #include "capture.h"
 #include "link_helpers.h"
 #include "pty_peer.h"
@@ -63,7 +64,11 @@ TEST_P(PlainFrame, GoesOutWithItsChecksumAndCompletesTheCallersBuffer) {
   EXPECT_EQ(cap.err(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PlainFrame, testing::ValuesIn(kPlainCases));
+std::string plain_name(const testing::TestParamInfo<PlainCase> &info) {
+  return "Kind" + std::to_string(info.param.stb) + "_" + name_word(info.param.frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PlainFrame, testing::ValuesIn(kPlainCases), plain_name);
 
 struct SyncCase {
   int stb;
@@ -106,7 +111,12 @@ TEST_P(SyncFrame, GoesOutWithHeaderAndCheckByte) {
   EXPECT_EQ(cap.err(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SyncFrame, testing::ValuesIn(kSyncCases));
+std::string sync_name(const testing::TestParamInfo<SyncCase> &info) {
+  return "Kind" + std::to_string(info.param.stb) + "_Group" + std::to_string(info.param.group) +
+         "_" + name_word(info.param.payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SyncFrame, testing::ValuesIn(kSyncCases), sync_name);
 
 // A pipe stands in for the line when the test must see exactly what was
 // written, or make the write fail.

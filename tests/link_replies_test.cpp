@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "case_name.h"
 #include "capture.h"
 #include "marker_dir.h"
 #include "link_helpers.h"
@@ -90,7 +91,11 @@ TEST_P(AckReply, ResultConsoleLinesAndMarkers) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Headers, AckReply, testing::ValuesIn(kAckCases));
+std::string ack_name(const testing::TestParamInfo<AckCase> &info) {
+  return info.param.reply[0] == '\0' ? "Silence" : "Reply_" + name_word(info.param.reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, AckReply, testing::ValuesIn(kAckCases), ack_name);
 
 TEST(Ack, ReadsAtMostTenBytesAndLeavesTheRestForTheNextReader) {
   PtyPeer peer;
@@ -229,7 +234,9 @@ TEST_P(Identification, SendsTheRequestOfTheKindAndWaitsOnlyOnKind7) {
   PtyPeer peer;
   MarkerDir markers;
   ASSERT_GE(open_line(peer, c.stb), 0);
-  if (c.reply[0] != '\0') peer.answer(unhex(c.request), unhex(c.reply), 1);
+  // The answer is in the line before the request's wait starts: a peer that
+  // answered the request would race the 40 ms wait.
+  if (c.reply[0] != '\0') peer.send(unhex(c.reply));
   auto request = std::string(c.op) == "version" ? front_version_check : front_device_check;
 
   StdCapture cap;
@@ -248,7 +255,14 @@ TEST_P(Identification, SendsTheRequestOfTheKindAndWaitsOnlyOnKind7) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Identification, testing::ValuesIn(kRequestCases));
+std::string identification_name(const testing::TestParamInfo<RequestCase> &info) {
+  const RequestCase &c = info.param;
+  return "Kind" + std::to_string(c.stb) + "_" + name_word(c.op) + (c.wait != 0 ? "_Waited" : "") +
+         (c.reply[0] != '\0' ? "_Answered_" + name_word(c.reply) : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Identification, testing::ValuesIn(kRequestCases),
+                         identification_name);
 
 TEST(Identification, WaitsOnKind7EvenWhenNothingAnswers) {
   PtyPeer peer;
@@ -298,7 +312,11 @@ TEST_P(BoardStatus, GoesOutThroughTheWriterWithoutWaiting) {
   EXPECT_EQ(cap.out(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, BoardStatus, testing::ValuesIn(kStatusCases));
+std::string status_name(const testing::TestParamInfo<StatusCase> &info) {
+  return "Kind" + std::to_string(info.param.stb) + "_" + name_word(info.param.wire);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BoardStatus, testing::ValuesIn(kStatusCases), status_name);
 
 struct FailureCase {
   const char *name;
@@ -349,6 +367,10 @@ TEST_P(HungUp, AClosedDeviceFailsTheSameWay) {
   EXPECT_EQ(cap.err(), c.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, HungUp, testing::ValuesIn(kFailureCases));
+std::string hung_up_name(const testing::TestParamInfo<FailureCase> &info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, HungUp, testing::ValuesIn(kFailureCases), hung_up_name);
 
 }  // namespace

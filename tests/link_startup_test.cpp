@@ -14,6 +14,7 @@
 #include "capture.h"
 #include "marker_dir.h"
 #include "link_helpers.h"
+#include "pauses.h"
 #include "pty_peer.h"
 
 using namespace std::chrono_literals;
@@ -86,7 +87,11 @@ TEST_P(TestPattern, ShownThenBlankedWithTheIconsOff) {
   EXPECT_EQ(maxSock, front_fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TestPattern, testing::ValuesIn(kPatternCases));
+std::string start_name(const testing::TestParamInfo<StartCase> &info) {
+  return "Kind" + std::to_string(info.param.stb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TestPattern, testing::ValuesIn(kPatternCases), start_name);
 
 const StartCase kKind34Cases[] = {
     {3, "10 04 80 94 10 04 86 9A 04 07 20 20 20 20 8B", ""},
@@ -100,27 +105,22 @@ TEST_P(Kind34, WakesTheControllerBlanksAndLetsTheTextSettle) {
   PtyPeer peer;
   const Bytes wire = unhex(c.wire);
   StdCapture cap;
-  const auto start = Clock::now();
+  pauses::clear();
   EXPECT_EQ(init_front(1, c.stb, 0), 1);
-  const auto returned = Clock::now();
+  // Three frames, each paced 10 ms before and after, then half a second for
+  // the blank text to settle: what the start-up did, whatever the load.
+  EXPECT_EQ(pauses::steps(10ms), "p10 w4 p10 p10 w4 p10 p10 w7 p10 p500");
   cap.stop();
 
   ASSERT_TRUE(peer.wait_received(wire.size()));
   link_test::settle();
   EXPECT_EQ(hex(peer.received()), hex(wire));
-  const auto timed = peer.timed_received();
-  // Three paced frames, then half a second for the blank text to settle; the
-  // pause comes after the last frame (arrival times carry some slack).
-  EXPECT_GE(timed[4].at - start, 30ms);
-  EXPECT_GE(timed[8].at - start, 50ms);
-  EXPECT_GE(returned - start, 3 * 20ms + 500ms);
-  EXPECT_GE(returned - timed.back().at, 400ms);
   EXPECT_EQ(cap.out(), "");
   EXPECT_EQ(cap.err(), c.err);
   EXPECT_TRUE(FD_ISSET(front_fd, &fdset));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Kind34, testing::ValuesIn(kKind34Cases));
+INSTANTIATE_TEST_SUITE_P(Kinds, Kind34, testing::ValuesIn(kKind34Cases), start_name);
 
 constexpr const char *kKind7Wire =
     "20 04 80 A4 "
@@ -130,7 +130,10 @@ constexpr const char *kKind7Wire =
     "22 05 07 00 2E "
     "25 04 02 2B";
 
-TEST(Kind7, EveryCommandAnsweredRecordsTheDevices) {
+// Each acknowledgement answers its request, and must come within the step's
+// 40 ms wait: the peer races the wait (an answer sent before the request
+// would be read with the one before it), and a busy machine can make it lose.
+TEST(Kind7, EveryCommandAnsweredRecordsTheDevicesWhenScheduledInTime) {
   PtyPeer peer;
   MarkerDir markers;
   peer.answer(unhex("20 04 80 A4"), unhex(kAck), 1);
@@ -202,19 +205,15 @@ TEST(Kind8, TwoPowerFramesAndTheLedWithASecondAfterEach) {
   PtyPeer peer;
   const Bytes wire = unhex("AA 20 11 80 B1 AA 20 11 82 B3 AA 20 42 00 04 66");
   StdCapture cap;
-  const auto start = Clock::now();
+  pauses::clear();
   EXPECT_EQ(init_front(1, 8, 0), 1);
-  const auto returned = Clock::now();
+  // A second after each power frame and after the LED frame.
+  EXPECT_EQ(pauses::steps(10ms), "w5 p1000 w5 p1000 w6 p1000");
   cap.stop();
 
   ASSERT_TRUE(peer.wait_received(wire.size()));
   link_test::settle();
   EXPECT_EQ(hex(peer.received()), hex(wire));
-  const auto timed = peer.timed_received();
-  EXPECT_GE(timed[5].at - start, 1s);   // second frame
-  EXPECT_GE(timed[10].at - start, 2s);  // the LED frame
-  EXPECT_GE(returned - start, 3s);
-  EXPECT_GE(returned - timed.back().at, 900ms);  // the last pause follows the LED
   EXPECT_EQ(cap.out(), "DATA:: buf[0]= 0x0\nDATA:: buf[1]= 0x4\n");
   EXPECT_EQ(cap.err(), "");
   EXPECT_TRUE(FD_ISSET(front_fd, &fdset));
@@ -242,6 +241,12 @@ const SkipCase kSkipCases[] = {{7, 1}, {7, -1}, {8, -1}, {8, 5}};
 
 void PrintTo(const SkipCase &c, std::ostream *os) { *os << "kind " << c.stb << " skip " << c.skip; }
 
+std::string skip_name(const testing::TestParamInfo<SkipCase> &info) {
+  const int skip = info.param.skip;
+  return "Kind" + std::to_string(info.param.stb) + (skip < 0 ? "SkipMinus" : "Skip") +
+         std::to_string(skip < 0 ? -skip : skip);
+}
+
 class Skipped : public testing::TestWithParam<SkipCase> {};
 
 // Skipping the start-up sends nothing and waits for nothing, but the keys of
@@ -251,13 +256,14 @@ TEST_P(Skipped, SendsNothingPausesNotAndStillRegistersTheLine) {
   PtyPeer peer;
   FD_ZERO(&fdset);
   StdCapture cap;
-  const auto start = Clock::now();
+  pauses::clear();
   EXPECT_EQ(init_front(1, c.stb, c.skip), 1);
-  const auto took = Clock::now() - start;
+  // The pauses the start-up made, not the time it took: a busy machine
+  // stretches the one and not the other.
+  EXPECT_EQ(pauses::count(), 0u);
   cap.stop();
   link_test::settle(100ms);
   EXPECT_EQ(hex(peer.received()), "");
-  EXPECT_LT(took, 500ms);
   EXPECT_EQ(cap.out(), "");
   EXPECT_EQ(cap.err(), "");
   ASSERT_GE(front_fd, 0);
@@ -265,7 +271,7 @@ TEST_P(Skipped, SendsNothingPausesNotAndStillRegistersTheLine) {
   EXPECT_EQ(maxSock, front_fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Skipped, testing::ValuesIn(kSkipCases));
+INSTANTIATE_TEST_SUITE_P(Kinds, Skipped, testing::ValuesIn(kSkipCases), skip_name);
 
 // Front model 2 puts kinds 5 and 6 on the serial line, where they take the
 // default start-up: the panel operations refuse these kinds, nothing goes out.

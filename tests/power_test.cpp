@@ -27,10 +27,12 @@ void open_board(PtyPeer &peer, int stb) {
   maxSock = front_fd;
 }
 
-// What the library wrote while `op` ran.
-Bytes sent_by(PtyPeer &peer, const std::function<void()> &op) {
+// What the library wrote while `op` ran. The bytes expected are waited for,
+// however busy the machine; the settle then catches any beyond them.
+Bytes sent_by(PtyPeer &peer, const std::function<void()> &op, const std::string &expected = "") {
   peer.clear();
   op();
+  peer.wait_received(unhex(expected).size());
   link_test::settle();
   return peer.received();
 }
@@ -90,7 +92,7 @@ TEST_P(PowerRequest, SendsItsFrameAndReports) {
     link_test::settle();  // the peer's reader lets go of the line
   }
   StdCapture capture;
-  const Bytes sent = sent_by(peer, c.request);
+  const Bytes sent = sent_by(peer, c.request, c.frame);
   EXPECT_EQ(capture.err(), c.err);
   if (!c.line_down) {
     EXPECT_EQ(hex(sent), c.frame);
@@ -195,7 +197,8 @@ void run_sleep_steps(int stb, std::initializer_list<SleepStep> steps) {
     clear_key_events();
     key_event = kUntouchedEvent;
     StdCapture capture;
-    const Bytes sent = sent_by(peer, [&] { set_sleep_mode(step.argument); });
+    const Bytes sent = sent_by(
+        peer, [&] { set_sleep_mode(step.argument); }, step.frame);
     EXPECT_EQ(capture.err(), step.err);
     EXPECT_EQ(hex(sent), step.frame);
     EXPECT_EQ(is_sleeping, step.asleep_after);
@@ -242,16 +245,20 @@ TEST(Kind7Sleep, RunsTheScriptThenTheLedThenThePowerFrameOnEveryCall) {
   open_board(peer, 7);
   ScriptProbe probe;
   clear_key_events();
-  const Bytes sent = sent_by(peer, [] {
+  // 53 is the probe's 'S': the script has finished before the LED frame.
+  const std::string expected =
+      "53 25 04 01 2A 20 04 81 A5 "
+      "53 25 04 01 2A 20 04 81 A5 "
+      "53 25 04 02 2B 20 04 82 A6";
+  const Bytes sent = sent_by(
+      peer,
+      [] {
     set_sleep_mode(1);
     set_sleep_mode(1);
     set_sleep_mode(0);
-  });
-  // 53 is the probe's 'S': the script has finished before the LED frame.
-  EXPECT_EQ(hex(sent),
-            "53 25 04 01 2A 20 04 81 A5 "
-            "53 25 04 01 2A 20 04 81 A5 "
-            "53 25 04 02 2B 20 04 82 A6");
+      },
+      expected);
+  EXPECT_EQ(hex(sent), expected);
   EXPECT_EQ(probe.log(),
             "sh /DISK2/etc/standby.sh\nsh /DISK2/etc/standby.sh\nsh /DISK2/etc/wakeup.sh\n");
   EXPECT_EQ(is_sleeping, 0);
@@ -355,7 +362,8 @@ TEST_P(PowerStatusWait, ReturnsByteTwoOfTheReply) {
   const StatusCase &c = GetParam();
   PtyPeer peer;
   open_board(peer, 7);
-  if (c.reply[0] != '\0') peer.answer(unhex("20 04 85 A9"), unhex(c.reply), 1);
+  // In the line before the 40 ms wait starts, which an answer could miss.
+  if (c.reply[0] != '\0') peer.send(unhex(c.reply));
   StdCapture capture;
   EXPECT_EQ(get_power_status(1), c.result);
   EXPECT_EQ(capture.out(), c.out);

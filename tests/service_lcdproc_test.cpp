@@ -291,6 +291,37 @@ TEST(ServiceLcdproc, ReservedKeysReachTheirClient) {
   end_run(run);
 }
 
+// A client that leaves gives its keys back: a media centre that restarts
+// reserves its navigation keys again, and gets them.
+TEST(ServiceLcdproc, AClientThatLeavesGivesItsKeysBack) {
+  LcdRun run("expect \"AFTER\" 60s\nremote OK\n" + kEndScript);
+  ASSERT_TRUE(run.ready()) << run.sim().err();
+  Client native(run.sim().socket());
+  auto first = run.greeted();
+  ASSERT_TRUE(first);
+  run_table(*first, {{"client_add_key -exclusively Enter", {"success"}},
+                     {"screen_add f", {"success", "listen f"}},
+                     {"widget_add f w string", {"success"}},
+                     {"widget_set f w 1 1 BEFORE", {"success"}}});
+  EXPECT_EQ(shown(native), "BEFORE     ");
+  first->hang_up();
+  // Its screen goes when the service has seen it leave.
+  std::string now = shown(native);
+  for (int i = 0; i < 500 && now == "BEFORE     "; ++i) {
+    std::this_thread::sleep_for(10ms);
+    now = shown(native);
+  }
+  ASSERT_NE(now, "BEFORE     ");
+  auto second = run.greeted();
+  ASSERT_TRUE(second);
+  run_table(*second, {{"client_add_key -exclusively Enter", {"success"}},
+                      {"screen_add s", {"success", "listen s"}},
+                      {"widget_add s w string", {"success"}}});
+  expect_exchange(*second, {"widget_set s w 1 1 AFTER", {"success"}});
+  EXPECT_EQ(second->line(60s), "key Enter");
+  end_run(run);
+}
+
 // A scroller longer than its window steps while its screen shows: there
 // and back for h, round for m.
 TEST(ServiceLcdproc, AScrollerStepsOnThePanel) {

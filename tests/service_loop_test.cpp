@@ -8,6 +8,8 @@
 #include <atomic>
 #include <memory>
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "front_panel.h"
 #include "pty_peer.h"
@@ -67,6 +69,43 @@ TEST(ServiceLoop, APipelineOfPanelRequestsTakesTurnsWithOtherClients) {
   EXPECT_LT(lines_waiting(busy), 20);
   for (int got = 1 + lines_waiting(busy); got < 200; ++got) ASSERT_EQ(busy.line(), "ok") << got;
   end_run(run);
+}
+
+// Two clients that pipeline panel requests take turns, and the turns start
+// one client further each time: the panel meets their requests in an order
+// that flips, where a loop that always starts at the lowest slot keeps one
+// client first for ever. The later client's burst is sent first, so that a
+// turn that finds only one of them waiting cannot pass for a flip.
+TEST(ServiceLoop, TwoPipeliningClientsAreServedFirstInTurn) {
+  SimRun run("ZB50", "7", kEndScript);
+  ASSERT_TRUE(run.ready()) << run.err();
+  Client low(run.socket());
+  ASSERT_EQ(low.ask("version").rfind("ok", 0), 0u);
+  Client high(run.socket());
+  ASSERT_EQ(high.ask("version").rfind("ok", 0), 0u);
+  constexpr int kEach = 60;
+  std::string lows, highs;
+  for (int i = 0; i < kEach; ++i) lows += "led 4\n", highs += "led 6\n";
+  high.send_raw(highs);
+  low.send_raw(lows);
+  for (int i = 0; i < kEach; ++i) {
+    ASSERT_EQ(low.line(), "ok") << i;
+    ASSERT_EQ(high.line(), "ok") << i;
+  }
+  end_run(run);
+  // The panel's order of the two clients' LED frames (the start-up's own
+  // LED is neither), while both had some left.
+  std::string order;
+  for (const Event &e : parse_log(run.log())) {
+    if (e.kind != "cmd") continue;
+    if (e.hex == "25 04 04 2D") order += 'L';
+    if (e.hex == "25 04 06 2F") order += 'H';
+  }
+  ASSERT_EQ(count_of(order, "L"), static_cast<size_t>(kEach)) << order;
+  ASSERT_EQ(count_of(order, "H"), static_cast<size_t>(kEach)) << order;
+  const std::string both = order.substr(0, std::min(order.rfind('L'), order.rfind('H')) + 1);
+  EXPECT_TRUE(both.find("LL") != std::string::npos || both.find("HH") != std::string::npos)
+      << "one client was first in every turn: " << order;
 }
 
 TEST(ServiceLoop, PipelinedTextsCoalesceAndOnlyWhatShowsIsWritten) {
@@ -140,6 +179,32 @@ TEST(ServiceLoop, TheStandbyScriptRunsBesideTheLoopAndIsStoppedAtItsLimit) {
   end_run(run);
 }
 
+// The box's scripts run one at a time: a wake asked for while the standby
+// script runs starts once that script has ended, so the time limit watches
+// each in turn.
+TEST(ServiceLoop, TheWakeScriptWaitsForTheStandbyScriptToEnd) {
+  TempDir dir;
+  const std::string path = fake_shell(dir, 1) + ":" + std::getenv("PATH");
+  setenv("PATH", path.c_str(), 1);
+  SimRun run("ZB50", "7", kEndScript);
+  ASSERT_TRUE(run.ready()) << run.err();
+  Client c(run.socket());
+  ASSERT_EQ(c.ask("sleep"), "ok");
+  ASSERT_EQ(c.ask("wake"), "ok");
+  std::string ran;
+  for (int i = 0; i < 400 && count_of(ran, "end\n") < 2; ++i) {
+    std::this_thread::sleep_for(25ms);
+    ran = read_file(dir.file("ran"));
+  }
+  // Each line as "PID ARGUMENTS" or "end"; the pids are left out.
+  std::istringstream lines(ran);
+  std::string order;
+  for (std::string line; std::getline(lines, line);)
+    order += line == "end" ? "end\n" : line.substr(line.find(' ') + 1) + "\n";
+  EXPECT_EQ(order, "/DISK2/etc/standby.sh\nend\n/DISK2/etc/wakeup.sh\nend\n");
+  end_run(run);
+}
+
 TEST(ServiceLoop, APtyThatHungUpIsNeverOpenedAgainWhenItsNameIsAnotherTerminals) {
   auto peer = std::make_unique<PtyPeer>();
   const std::string name = peer->slave_path();
@@ -206,11 +271,22 @@ TEST(ServiceLoop, NoiseFromThePanelsSideIsFoldedNotLoggedLineByLine) {
   }
   EXPECT_EQ(c.ask("version").rfind("ok front_paneld", 0), 0u);
   std::this_thread::sleep_for(1500ms);  // the last held-back counts come out
+  const std::string noisy = a.err();
+  // Then quiet: a count already told is not told again, however long the
+  // service runs (a late count of lines held back may still come).
+  std::this_thread::sleep_for(3s);
   EXPECT_EQ(a.stop(), 0);
   const std::string err = a.err();
   // The old service wrote about 41,000 lines for this.
   EXPECT_LT(count_of(err, "\n"), 200u) << err.substr(0, 2000);
   EXPECT_NE(err.find(" more like: "), std::string::npos) << err.substr(0, 2000);
+  std::istringstream quiet(err.substr(noisy.size()));
+  std::set<std::string> told_quiet;
+  for (std::string line; std::getline(quiet, line);) {
+    if (line.find(" more like: ") == std::string::npos) continue;
+    EXPECT_EQ(noisy.find(line + "\n"), std::string::npos) << "told again while quiet: " << line;
+    EXPECT_TRUE(told_quiet.insert(line).second) << "told twice while quiet: " << line;
+  }
 }
 
 TEST(ServiceLoop, TwoServicesStartedAtOnceLeaveOneServing) {

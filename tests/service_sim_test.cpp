@@ -196,6 +196,25 @@ TEST(ServiceWire, StateTellsWhatThePanelWasLastSent) {
   EXPECT_EQ(run.finish(), 0) << run.err();
 }
 
+// The display is written when what it should show changes, not on every
+// turn of the loop: requests that change nothing put no frame on the panel.
+TEST(ServiceWire, RequestsThatChangeNothingPutNoFrameOnThePanel) {
+  SimRun run("ZB50", "7", std::string("expect \"") + kDone + "\" 30s\nquit\n");
+  ASSERT_TRUE(run.ready()) << run.err();
+  Client c(run.socket());
+  ASSERT_EQ(c.ask("text \"HELLO\""), "ok");
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(c.ask("state").rfind("ok text=\"HELLO\"", 0), 0u);
+  ASSERT_EQ(c.ask("text \"HELLO\""), "ok");
+  ASSERT_EQ(c.ask("keys on"), "ok");
+  ASSERT_EQ(c.ask("version").rfind("ok front_paneld", 0), 0u);
+  c.ask(std::string("text \"") + kDone + "\"");
+  ASSERT_EQ(run.finish(), 0) << run.err();
+  int frames = 0;
+  for (const Event &e : parse_log(run.log()))
+    frames += e.kind == "cmd" && e.meaning.find("HELLO") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(frames, 1) << run.log();
+}
+
 // front_ctl: a kept text, its exit statuses, and the key stream.
 TEST(ServiceCtl, TextStaysAfterFrontCtlLeavesAndStatusesTellTheOutcome) {
   SimRun run(

@@ -186,6 +186,25 @@ TEST_P(Duration, OnlyPlainDecimalNumbersWithAUnit) {
   }
 }
 
+// "0x10s" reads Text_Hex10s, "1.5s" Text_1Point5s: a name says what the
+// text holds.
+std::string duration_name(const testing::TestParamInfo<DurationCase> &info) {
+  std::string text = info.param.text, out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "0x") == 0) {
+      out += "Hex";
+      ++i;
+    } else if (text[i] == '.') {
+      out += "Point";
+    } else if (text[i] == '-') {
+      out += "Minus";
+    } else {
+      out += text[i];
+    }
+  }
+  return "Text_" + out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Texts, Duration,
                          testing::Values(DurationCase{"500", 500}, DurationCase{"500ms", 500},
                                          DurationCase{"1.5s", 1500}, DurationCase{"0.25s", 250},
@@ -193,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, Duration,
                                          DurationCase{"1e3", -1}, DurationCase{"infs", -1},
                                          DurationCase{"nan", -1}, DurationCase{"1.2.3s", -1},
                                          DurationCase{"-5", -1}, DurationCase{"s", -1},
-                                         DurationCase{".s", -1}));
+                                         DurationCase{".s", -1}),
+                         duration_name);
 
 TEST(SimEdges, AScriptWithAHexDurationIsRefused) {
   std::istringstream in("wait 0x10s\n");

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "case_name.h"
 #include "commands.h"
 #include "decoder.h"
 #include "frames.h"
@@ -46,6 +47,13 @@ TEST_P(Scanning, SplitsStreamIntoFramesJunkAndBadFrames) {
   EXPECT_EQ(scan_summary(Board{c.kind, 1}, c.dir, c.stream), c.expected);
 }
 
+// Several streams a kind: the kind, the direction and the stream's place.
+std::string scan_name(const testing::TestParamInfo<ScanCase> &info) {
+  return "Kind" + std::to_string(info.param.kind) +
+         (info.param.dir == Direction::ToPanel ? "ToPanel" : "FromPanel") + "_" +
+         std::to_string(info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Dialects, Scanning,
     ::testing::Values(
@@ -78,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{
             8, Direction::FromPanel,
             "06 15 6E AA DF E2 01 05 39 77 AA DF 87 00 11 22 33 44 55 66 2F AA DF E2",
-            "filler:06 15 6E;ok:AA DF E2 01 05 39;junk:77;ok:AA DF 87 00 11 22 33 44 55 66 2F;truncated:AA DF E2;"}));
+            "filler:06 15 6E;ok:AA DF E2 01 05 39;junk:77;ok:AA DF 87 00 11 22 33 44 55 66 2F;truncated:AA DF E2;"}),
+    scan_name);
 
 TEST(Scanning, IncompleteFrameWaitsForItsRest) {
   sim::FrameScanner scanner(Board{7, 1}, Direction::ToPanel);
@@ -115,6 +124,10 @@ TEST_P(Texts, DecodedBackToCharacters) {
   EXPECT_EQ(controller.state().text, c.shown);
 }
 
+std::string text_name(const testing::TestParamInfo<TextCase> &info) {
+  return "Kind" + std::to_string(info.param.kind) + "_" + name_word(info.param.meaning);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     FourEncodings, Texts,
     ::testing::Values(
@@ -126,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "-VFD TEST- "},
         TextCase{1, "AA 20 7B 10 10 10 10 51 10 52 10 10 10 10 00", "text \"a b\"", "    a b    "},
         TextCase{8, "AA 20 25 C0 CF A4 B0 99 00", "segments \"01234\" (C0 CF A4 B0 99)", "01234"},
-        TextCase{8, "AA 20 25 CF A4 BF B0 FF 00", "segments \"12-3 \" (CF A4 BF B0 FF)", "12-3 "}));
+        TextCase{8, "AA 20 25 CF A4 BF B0 FF 00", "segments \"12-3 \" (CF A4 BF B0 FF)", "12-3 "}),
+    text_name);
 
 TEST(Controller, KeepsThePanelState) {
   Board board{7, 1};
@@ -194,6 +208,10 @@ TEST_P(Kind7Replies, WaitedCommandsAreAnswered) {
   for (const auto &reply : r.replies) EXPECT_LE(reply.bytes.size(), 10u);
 }
 
+std::string reply_name(const testing::TestParamInfo<ReplyCase> &info) {
+  return "Request_" + name_word(info.param.request);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     StartUpAndRequests, Kind7Replies,
     ::testing::Values(
@@ -201,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"28 03 2B", "14 04 05 1D"}, ReplyCase{"22 05 07 00 2E", "10 04 FA 0E"},
         ReplyCase{"25 04 02 2B", "10 04 FA 0E"}, ReplyCase{"27 03 2A", "13 07 4B 4F 4C 4D 4D"},
         ReplyCase{"20 04 85 A9", "12 04 A3 B9"}, ReplyCase{"20 04 81 A5", ""},
-        ReplyCase{"24 0E 20 20 20 20 20 20 20 20 20 20 20 92", ""}, ReplyCase{"25 04 04 2D", ""}));
+        ReplyCase{"24 0E 20 20 20 20 20 20 20 20 20 20 20 92", ""}, ReplyCase{"25 04 04 2D", ""}),
+    reply_name);
 
 TEST(Controller, PowerStatusFollowsSleepAndCanBeAnAcknowledgement) {
   Board board{7, 1};
@@ -269,6 +288,16 @@ TEST_P(KeyFrames, EachBoardsOwnFrame) {
   EXPECT_EQ(hs(sim::encode_key(board, c.src, c.press, *raw)), c.frame);
 }
 
+// A raw code "0x40" reads Raw40.
+std::string key_frame_name(const testing::TestParamInfo<KeyCase> &info) {
+  const KeyCase &c = info.param;
+  const std::string key = c.key;
+  return "Kind" + std::to_string(c.kind) + "Model" + std::to_string(c.model) +
+         (c.src == sim::Source::Remote ? "_Remote_" : "_Front_") +
+         (key.rfind("0x", 0) == 0 ? "Raw" + key.substr(2) : name_word(key)) +
+         (c.press ? "_Press" : "_Release");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     AllDialects, KeyFrames,
     ::testing::Values(KeyCase{7, 1, sim::Source::Remote, true, "CH_UP", "11 05 01 0A 21"},
@@ -285,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{3, 1, sim::Source::Remote, true, "MENU", "12 05 01 0A 22"},
                       KeyCase{5, 1, sim::Source::Remote, true, "CH_UP", "CE 5F 40 00"},
                       KeyCase{5, 1, sim::Source::Remote, false, "CH_UP", "CE 5F FF 00"},
-                      KeyCase{5, 1, sim::Source::Remote, true, "POWER", "CE 5F 01 00"}));
+                      KeyCase{5, 1, sim::Source::Remote, true, "POWER", "CE 5F 01 00"}),
+    key_frame_name);
 
 TEST(Keys, NamesAndModeReports) {
   EXPECT_FALSE(sim::raw_code_for(Board{7, 1}, "NO_SUCH_KEY").has_value());
@@ -353,6 +383,10 @@ TEST_P(ScriptErrors, NameTheLine) {
   EXPECT_EQ(error, GetParam().error);
 }
 
+std::string script_error_name(const testing::TestParamInfo<ScriptError> &info) {
+  return "Kind" + std::to_string(info.param.kind) + "_" + name_word(info.param.text);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BadLines, ScriptErrors,
     ::testing::Values(
@@ -364,7 +398,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptError{7, "raw 11 0G\n", "s.script:1: bad hex bytes"},
         ScriptError{7, "expect \"open\n", "s.script:1: unterminated quote"},
         ScriptError{2, "mode sleep\n", "s.script:1: this board sends no mode reports"},
-        ScriptError{5, "expect \"x\"\n", "s.script:1: this board has no display"}));
+        ScriptError{5, "expect \"x\"\n", "s.script:1: this board has no display"}),
+    script_error_name);
 
 // ---- The decoder ----
 

@@ -5,13 +5,17 @@
 #include <sys/resource.h>
 
 #include "front/reset.h"
+#include "pauses.h"
 
 namespace {
 
 // A listener rather than a fixture, so that no test, plain TEST or fixture,
 // can start without it; it runs before the fixture is made.
 class FreshLibraryState : public testing::EmptyTestEventListener {
-  void OnTestStart(const testing::TestInfo &) override { reset_front_state(); }
+  void OnTestStart(const testing::TestInfo &) override {
+    reset_front_state();
+    pauses::clear();
+  }
 };
 
 // A fault that loops on a printed line fills whatever captures it; the

@@ -19,6 +19,8 @@ PtyPeer::PtyPeer() {
   // opens and closes, and lets tests read the line settings.
   slave_ = open(slave_path_.c_str(), O_RDWR | O_NOCTTY);
   if (slave_ < 0) throw std::runtime_error("cannot open the pty slave");
+  // Reads take what is there and return: see take_locked.
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   termios t{};
   tcgetattr(slave_, &t);
   cfmakeraw(&t);
@@ -36,7 +38,6 @@ PtyPeer::~PtyPeer() {
 }
 
 void PtyPeer::run() {
-  uint8_t buf[256];
   while (!stop_) {
     int fd;
     {
@@ -46,10 +47,23 @@ void PtyPeer::run() {
     if (fd < 0) return;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN)) continue;
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) continue;
-    auto now = Clock::now();
     std::lock_guard lock(mu_);
+    take_locked();
+  }
+}
+
+// The reader thread takes what arrives, and so does every look at what was
+// received: bytes the library wrote before the look are in it however late
+// a busy machine runs the thread. Reads happen under the lock, in order.
+void PtyPeer::take_locked() const {
+  uint8_t buf[256];
+  bool took = false;
+  for (;;) {
+    if (master_ < 0) break;
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) break;
+    took = true;
+    const auto now = Clock::now();
     for (ssize_t i = 0; i < n; ++i) log_.push_back({now, buf[i]});
     for (auto &rule : rules_) {
       while (rule.times != 0) {
@@ -65,12 +79,13 @@ void PtyPeer::run() {
           perror("pty peer reply");
       }
     }
-    cv_.notify_all();
   }
+  if (took) cv_.notify_all();
 }
 
 Bytes PtyPeer::received() const {
   std::lock_guard lock(mu_);
+  take_locked();
   Bytes out;
   for (size_t i = base_; i < log_.size(); ++i) out.push_back(log_[i].byte);
   return out;
@@ -78,16 +93,21 @@ Bytes PtyPeer::received() const {
 
 std::vector<PtyPeer::Timed> PtyPeer::timed_received() const {
   std::lock_guard lock(mu_);
+  take_locked();
   return {log_.begin() + static_cast<long>(base_), log_.end()};
 }
 
 bool PtyPeer::wait_received(size_t n, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(mu_);
-  return cv_.wait_for(lock, timeout, [&] { return log_.size() - base_ >= n; });
+  return cv_.wait_for(lock, timeout, [&] {
+    take_locked();
+    return log_.size() - base_ >= n;
+  });
 }
 
 void PtyPeer::clear() {
   std::lock_guard lock(mu_);
+  take_locked();
   base_ = log_.size();
 }
 

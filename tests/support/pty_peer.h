@@ -59,6 +59,7 @@ class PtyPeer {
     size_t cursor;
   };
   void run();
+  void take_locked() const;
 
   int master_ = -1;
   int slave_ = -1;
@@ -66,9 +67,9 @@ class PtyPeer {
   std::atomic<bool> stop_{false};
   mutable std::mutex mu_;
   mutable std::condition_variable cv_;
-  std::vector<Timed> log_;
+  mutable std::vector<Timed> log_;
   size_t base_ = 0;  // index in log_ where received() starts
-  std::vector<Rule> rules_;
+  mutable std::vector<Rule> rules_;
   std::thread reader_;
 };
 
