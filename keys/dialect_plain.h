@@ -11,9 +11,10 @@
 
 namespace keyscan {
 
+// Kinds from 1: 0 is kNoModeAside.
 enum PlainKind : uint8_t {
+  kPlainKey = 1,
   kPlainAck,
-  kPlainKey,
   kPlainPower,
   kPlainMode,
   kPlainIdentity,
@@ -21,27 +22,33 @@ enum PlainKind : uint8_t {
 };
 
 // Every head a plain controller sends, replies among them: a reply means the
-// same wherever the line's reads happen to start.
+// same wherever the line's reads happen to start. Key frames first: they
+// are most of what comes.
 struct PlainRows {
   PlainHeader headers[5];
+  uint8_t count;
   bool warns_unknown_model;  // kinds 3, 4 say so when a key frame meets an unknown front model
+  constexpr std::span<const PlainHeader> rows() const { return {headers, count}; }
 };
 
 // Kinds 3 and 4 send keys under the mode report's header, where only
 // 12 04 A3/A4 is a mode report, and power reports under the identity's.
-inline constexpr PlainRows kPowerRows{{{proto::kReplyAck, kPlainAck, 4, false},
-                                       {proto::kReplyMode, kPlainMode, 4, true},
-                                       {proto::kReplyMode, kPlainKey, kAtLeastMinFrame, false},
-                                       {proto::kReplyIdentity, kPlainPower, 4, false},
-                                       {proto::kReplyDevices, kPlainDevices, kAnyLength, false}},
-                                      true};
+inline constexpr PlainRows kPowerRows{
+    {{proto::kReplyMode, kPlainKey, kAtLeastMinFrame, kPlainMode},
+     {proto::kReplyAck, kPlainAck, 4, kNoModeAside},
+     {proto::kReplyIdentity, kPlainPower, 4, kNoModeAside},
+     {proto::kReplyDevices, kPlainDevices, kAnyLength, kNoModeAside}},
+    4,
+    true};
 
-inline constexpr PlainRows kModeRows{{{proto::kReplyAck, kPlainAck, 4, false},
-                                      {proto::kReplyKey, kPlainKey, 5, false},
-                                      {proto::kReplyMode, kPlainMode, 4, false},
-                                      {proto::kReplyIdentity, kPlainIdentity, kAnyLength, false},
-                                      {proto::kReplyDevices, kPlainDevices, kAnyLength, false}},
-                                     false};
+inline constexpr PlainRows kModeRows{
+    {{proto::kReplyKey, kPlainKey, 5, kNoModeAside},
+     {proto::kReplyAck, kPlainAck, 4, kNoModeAside},
+     {proto::kReplyMode, kPlainMode, 4, kNoModeAside},
+     {proto::kReplyIdentity, kPlainIdentity, kAnyLength, kNoModeAside},
+     {proto::kReplyDevices, kPlainDevices, kAnyLength, kNoModeAside}},
+    5,
+    false};
 
 // Where a plain dialect finds its rows: fixed in its type, so that a loop
 // compiled for one dialect has them in place, or held as data, so that the
@@ -66,7 +73,7 @@ struct PlainKeys {
   static constexpr int least() { return kHeadBytes; }
 
   Head classify(std::span<const uint8_t> held) const {
-    Head head = plain_head(held, rows.get().headers);
+    Head head = plain_head(held, rows.get().rows());
     head.status = head.is == HeadIs::frame && (head.kind == kPlainPower || head.kind == kPlainMode);
     return head;
   }
@@ -102,7 +109,7 @@ struct PlainKeys {
 
   // Kind 7's controller never starts a read inside a frame: a read that
   // begins with no head it knows is noise from end to end.
-  bool knows_header(uint8_t byte) const { return plain_header_known(byte, rows.get().headers); }
+  bool knows_header(uint8_t byte) const { return plain_header_known(byte, rows.get().rows()); }
 
   static constexpr Site unknown_message() { return site::kBareLine; }
   static constexpr Site checksum_message() { return site::kBareLine; }

@@ -173,16 +173,18 @@ void scan_with(D dialect, Apply apply) {
 bool plain_checksum_ok(std::span<const uint8_t> frame);
 bool sync_checksum_ok(std::span<const uint8_t> frame);
 
-// A plain head is known by its header byte, the length byte that fits it
-// and, where two rows share a header, the status byte.
+// A plain head is known by its header byte and the length byte that fits
+// it; kinds 3 and 4 send a mode report under their key frames' header.
 struct PlainHeader {
   uint8_t header;
   uint8_t kind;
-  uint8_t length;         // the only length accepted, or one of the two below
-  bool mode_status_only;  // only with a mode byte (A3, A4) in byte 2
+  uint8_t length;     // the only length accepted, or one of the two below
+  uint8_t mode_kind;  // kNoModeAside, or the kind of a 4-byte frame with a mode byte (A3, A4)
 };
 inline constexpr uint8_t kAtLeastMinFrame = 0;  // finfo.min_frame or more
 inline constexpr uint8_t kAnyLength = 1;        // any length a head can be read in
+inline constexpr uint8_t kNoModeAside = 0;
+inline constexpr uint8_t kModeReportLength = 4;
 // Plain layout: header, length, payload, checksum.
 inline constexpr int kPlainLengthByte = 1;
 inline constexpr int kPlainStatusByte = 2;
@@ -190,21 +192,19 @@ inline constexpr bool is_mode_byte(uint8_t b) {
   return b == proto::kModeNormal || b == proto::kModeSleep;
 }
 inline bool plain_length_fits(uint8_t want, uint8_t length) {
-  switch (want) {
-    case kAtLeastMinFrame: return length >= finfo.min_frame && length >= kHeadBytes;
-    case kAnyLength: return length >= kHeadBytes;
-    default: return length == want;
-  }
+  if (want > kAnyLength) return length == want;
+  if (want == kAnyLength) return length >= kHeadBytes;
+  return length >= finfo.min_frame && length >= kHeadBytes;
 }
 // Inline, so that each dialect's table is searched with its entries in place.
 inline Head plain_head(std::span<const uint8_t> held, std::span<const PlainHeader> table) {
-  const uint8_t length = held[kPlainLengthByte];
   for (const PlainHeader &h : table) {
     if (h.header != held[0]) continue;
-    const bool fits = plain_length_fits(h.length, length);
-    // A row that shares its header with the next gives way to it unless it fits whole.
-    if (h.mode_status_only && !(fits && is_mode_byte(held[kPlainStatusByte]))) continue;
-    return fits ? frame_head(h.kind, length) : kUnknownHead;
+    const uint8_t length = held[kPlainLengthByte];
+    if (h.mode_kind != kNoModeAside && length == kModeReportLength &&
+        is_mode_byte(held[kPlainStatusByte]))
+      return frame_head(h.mode_kind, length);
+    return plain_length_fits(h.length, length) ? frame_head(h.kind, length) : kUnknownHead;
   }
   return kUnknownHead;
 }
