@@ -14,6 +14,7 @@
 #include "link/link.h"
 #include "link_helpers.h"
 #include "pauses.h"
+#include "panel_frames.h"
 #include "pty_peer.h"
 
 namespace {
@@ -207,11 +208,6 @@ TEST(MacWriteKinds, KindWithoutSynchronisedFramesReportsAndReturnsZero) {
 }
 
 // ---- MAC read ----
-
-Bytes operator+(Bytes a, const Bytes &b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 const Bytes kReadRequest = unhex("AA 20 82 02 01 A1");
 const Bytes kReadReply = unhex("AA DF 87 00 11 22 33 44 55 66 2F");

@@ -13,6 +13,7 @@
 #include "capture.h"
 #include "keys/keys.h"
 #include "link/link.h"
+#include "panel_frames.h"
 #include "pty_peer.h"
 
 namespace {
@@ -67,21 +68,6 @@ Bytes plain7(uint8_t action, uint8_t raw) {
 }
 constexpr uint8_t kRemotePress = 0x01;
 constexpr uint8_t kRemoteRelease = 0x11;
-
-// Synchronised frame from the panel: AA DF type|n payload XOR(bytes 1 on).
-Bytes sync_frame(uint8_t type, const Bytes &payload) {
-  Bytes f{0xAA, 0xDF, static_cast<uint8_t>(type << 4 | payload.size())};
-  f.insert(f.end(), payload.begin(), payload.end());
-  uint8_t x = 0;
-  for (size_t i = 1; i < f.size(); ++i) x ^= f[i];
-  f.push_back(x);
-  return f;
-}
-
-Bytes operator+(Bytes a, const Bytes &b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // Every key result of up to `calls` calls, in order.
 std::vector<int> keys_polled(int calls) {

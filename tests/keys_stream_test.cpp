@@ -15,16 +15,12 @@
 #include "capture.h"
 #include "keys/keys.h"
 #include "link/link.h"
+#include "panel_frames.h"
 #include "pty_peer.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-Bytes operator+(Bytes a, const Bytes &b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // Plain frame: header, length, payload, additive checksum; lengths other
 // than 4, 5 and 7 carry a zero in the checksum's place.
@@ -35,16 +31,6 @@ Bytes plain(uint8_t header, const Bytes &payload) {
   for (uint8_t b : f) sum = static_cast<uint8_t>(sum + b);
   const bool summed = f[1] == 4 || f[1] == 5 || f[1] == 7;
   f.push_back(summed ? sum : 0);
-  return f;
-}
-
-// Synchronised frame from the panel: AA DF type|n payload XOR(bytes 1 on).
-Bytes sync_frame(uint8_t type, const Bytes &payload) {
-  Bytes f{0xAA, 0xDF, static_cast<uint8_t>(type << 4 | payload.size())};
-  f.insert(f.end(), payload.begin(), payload.end());
-  uint8_t x = 0;
-  for (size_t i = 1; i < f.size(); ++i) x ^= f[i];
-  f.push_back(x);
   return f;
 }
 

@@ -19,29 +19,15 @@
 #include "keys/infrared.h"
 #include "keys/keys.h"
 #include "link/link.h"
+#include "panel_frames.h"
 #include "pty_peer.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-Bytes operator+(Bytes a, const Bytes &b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 Bytes plain(uint8_t header, uint8_t action, uint8_t raw) {
   return {header, 0x05, action, raw, static_cast<uint8_t>(header + 0x05 + action + raw)};
-}
-
-// Synchronised frame from the panel: AA DF type|n payload XOR(bytes 1 on).
-Bytes sync_frame(uint8_t type, const Bytes &payload) {
-  Bytes f{0xAA, 0xDF, static_cast<uint8_t>(type << 4 | payload.size())};
-  f.insert(f.end(), payload.begin(), payload.end());
-  uint8_t x = 0;
-  for (size_t i = 1; i < f.size(); ++i) x ^= f[i];
-  f.push_back(x);
-  return f;
 }
 
 constexpr int kPoll = 2000;  // ms a test waits for bytes it sent
