@@ -20,8 +20,11 @@ using namespace service_test;
 struct LircdAlone {
   LircdAlone() {
     chmod(dir.path().c_str(), 0755);
-    service = std::make_unique<Alone>(
-        sock, std::vector<std::string>{"--lircd", lircd, "--group", "nogroup"});
+    // Open to the group of user 65534 where the system names it (the
+    // emulated box has no /etc/group).
+    std::vector<std::string> args{"--lircd", lircd};
+    if (getgrnam("nogroup") != nullptr) args.insert(args.end(), {"--group", "nogroup"});
+    service = std::make_unique<Alone>(sock, args);
     ready = wait_for_socket(lircd, 20s);
   }
   ~LircdAlone() { EXPECT_EQ(service->stop(), 0) << service->err(); }
@@ -189,6 +192,7 @@ std::string connect_as_nobody(const std::string &path, int n) {
 
 TEST(LircdPlaces, OneUserHoldsThreeOthersStillGetInAndTheRefusedAreTold) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to be another user";
+  if (getgrnam("nogroup") == nullptr) GTEST_SKIP() << "no group nogroup";
   LircdAlone a;
   ASSERT_TRUE(a.ready) << a.service->err();
   const std::string told = connect_as_nobody(a.lircd, 6);

@@ -302,7 +302,16 @@ TEST(ServiceLoop, TwoServicesStartedAtOnceLeaveOneServing) {
   for (int round = 0; round < 40; ++round) {
     Alone first(sock, extra), second(sock, extra);
     ASSERT_TRUE(wait_for_socket(sock, 20s)) << first.err() << second.err();
-    const int first_ended = first.wait(300ms), second_ended = second.wait(300ms);
+    // The one that lost ends, however long a loaded machine takes to run
+    // it; the other goes on serving.
+    int first_ended = -1, second_ended = -1;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (first_ended == -1 && second_ended == -1 && std::chrono::steady_clock::now() < until) {
+      first_ended = first.wait(5ms);
+      if (first_ended == -1) second_ended = second.wait(5ms);
+    }
+    if (first_ended == -1) first_ended = first.wait(300ms);
+    if (second_ended == -1) second_ended = second.wait(300ms);
     ASSERT_TRUE((first_ended == 1) != (second_ended == 1))
         << "round " << round << ": " << first_ended << " " << second_ended << "\n"
         << first.err() << second.err();

@@ -14,7 +14,7 @@ using namespace service_test;
 // `sh` for the service: the standby script's body, whatever it is called with.
 std::string fake_shell(const TempDir &dir, const std::string &body) {
   mkdir(dir.file("bin").c_str(), 0755);
-  const std::string sh = dir.file("bin/sh", "#!/bin/bash\nran=" + dir.file("ran") + "\n" + body);
+  const std::string sh = dir.file("bin/sh", "#!/bin/sh\nran=" + dir.file("ran") + "\n" + body);
   chmod(sh.c_str(), 0755);
   return dir.file("bin");
 }
