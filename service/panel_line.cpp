@@ -18,7 +18,7 @@ namespace paneld {
 
 namespace {
 
-constexpr Millis kRetryMs = 1000;
+constexpr long kRetryMs = 1000;
 // Enough to empty any queue the library keeps, small enough to stay fair.
 constexpr int kKeysPerTurn = 64;
 // Linux's pty slaves (UNIX98_PTY_SLAVE_MAJOR and the seven after it).
