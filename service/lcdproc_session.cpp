@@ -26,8 +26,8 @@ constexpr int kQuotedMax = 64;
 
 // A place is not held by a connection that never says hello, nor by a
 // session that stopped reading its replies.
-constexpr long kHelloLimitMs = 5000;
-constexpr long kUnreadLimitMs = 10000;
+constexpr Millis kHelloLimitMs = 5000;
+constexpr Millis kUnreadLimitMs = 10000;
 
 // All zero at the start: the table costs the program file no bytes.
 struct Session {
@@ -35,8 +35,8 @@ struct Session {
   bool told = false;  // the client was told that `screen` shows
   bool seen = false;  // `since` is set
   int screen = 0;
-  long shown_at = 0;  // ms, when it began to show
-  long since = 0;     // ms: greeted, when its replies were last all out; else when it came
+  Millis shown_at = 0;  // ms, when it began to show
+  Millis since = 0;     // ms: greeted, when its replies were last all out; else when it came
 
   int listened() const { return told ? screen : -1; }
 };
@@ -45,8 +45,8 @@ std::array<Session, kMaxClients> sessions;
 DisplaySize display;
 int board_kind = 0;
 bool share_changed = false;
-long places_due = -1;  // ms: when the first client's place runs out, or -1
-Words words;           // of the line being answered
+Millis places_due = -1;  // ms: when the first client's place runs out, or -1
+Words words;             // of the line being answered
 
 struct Context {
   int slot;
@@ -94,8 +94,8 @@ void tell(Client &c, const char *verb, const char *id) {
   send_line(c, line);
 }
 
-long frames_shown(const Session &s, int screen, long now_ms) {
-  return screen == s.listened() ? (now_ms - s.shown_at) / kFrameMs : 0;
+long frames_shown(const Session &s, int screen, Millis now_ms) {
+  return screen == s.listened() ? static_cast<long>((now_ms - s.shown_at) / kFrameMs) : 0;
 }
 
 // ---- commands
@@ -306,7 +306,7 @@ bool ready_to_run(Context &x, int id) {
 }
 
 // The client's best screen, drawn, on the share; none when it has none.
-void claim_for(int slot, long now_ms) {
+void claim_for(int slot, Millis now_ms) {
   const int s = best_screen(slot);
   if (s < 0) return clear_text(slot, -1);
   char text[kTextMax + 1];
@@ -316,7 +316,7 @@ void claim_for(int slot, long now_ms) {
   hold_ordered_text(slot, kClassPriority[static_cast<size_t>(screen.level)], screen.order, text);
 }
 
-void tell_what_shows(int slot, int showing, long now_ms) {
+void tell_what_shows(int slot, int showing, Millis now_ms) {
   Session &s = sessions[static_cast<size_t>(slot)];
   const int now_showing = slot == showing ? best_screen(slot) : -1;
   if (now_showing == s.listened()) return;
@@ -331,21 +331,21 @@ void tell_what_shows(int slot, int showing, long now_ms) {
 // When the client's place runs out, or -1 while it is in use. A client that
 // reads has its replies gone from the queue within moments; the kernel's
 // buffers may still take a little from one that never does.
-long place_due(const Client &c, const Session &s) {
+Millis place_due(const Client &c, const Session &s) {
   if (!s.greeted) return s.since + kHelloLimitMs;
   return c.out.empty() ? -1 : s.since + kUnreadLimitMs;
 }
 
 // Starts each new client's clock, renews a reading one's, and lets go of
 // those whose time ran out; the soonest time left is the wait's limit.
-void end_overdue(long now_ms) {
+void end_overdue(Millis now_ms) {
   places_due = -1;
   const auto all = clients();
   for (size_t i = 0; i < all.size(); ++i) {
     Session &s = sessions[i];
     if (all[i].fd < 0 || !all[i].lcdproc) continue;
     if (!s.seen || (s.greeted && all[i].out.empty())) s.since = now_ms, s.seen = true;
-    const long due = place_due(all[i], s);
+    const Millis due = place_due(all[i], s);
     if (due > now_ms && (places_due < 0 || due < places_due)) places_due = due;
     if (due < 0 || due > now_ms) continue;
     drop_client(static_cast<int>(i));
@@ -375,7 +375,7 @@ void refuse_long_lcdproc_line(int slot) {
   send_line(clients()[static_cast<size_t>(slot)], "huh? Line too long\n");
 }
 
-void refresh_lcdproc(long now_ms) {
+void refresh_lcdproc(Millis now_ms) {
   end_overdue(now_ms);
   share_changed = false;
   const auto all = clients();
@@ -386,19 +386,19 @@ void refresh_lcdproc(long now_ms) {
     if (all[i].fd >= 0 && all[i].lcdproc) tell_what_shows(static_cast<int>(i), showing, now_ms);
 }
 
-int lcdproc_timeout(long now_ms) {
+int lcdproc_timeout(Millis now_ms) {
   if (share_changed) return 0;
-  long due = places_due;
+  Millis due = places_due;
   const int showing = showing_client();
   const Session *s = showing >= 0 ? &sessions[static_cast<size_t>(showing)] : nullptr;
   if (s != nullptr && s->told) {
-    const long frames = (now_ms - s->shown_at) / kFrameMs;
+    const long frames = static_cast<long>((now_ms - s->shown_at) / kFrameMs);
     const long ahead = frames_to_change(s->screen, frames);
-    const long step = s->shown_at + (frames + ahead) * kFrameMs;
+    const Millis step = s->shown_at + Millis{frames + ahead} * kFrameMs;
     if (ahead >= 0 && (due < 0 || step < due)) due = step;
   }
   if (due < 0) return -1;
-  return due <= now_ms ? 0 : static_cast<int>(due - now_ms);
+  return poll_ms(due - now_ms);
 }
 
 void lcdproc_key(const KeyEvent &event) {

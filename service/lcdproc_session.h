@@ -6,6 +6,7 @@
 
 #include "service/board_display.h"
 #include "service/key_line.h"
+#include "service/millis.h"
 
 namespace paneld {
 
@@ -16,10 +17,10 @@ void answer_lcdproc(int slot, std::span<const char> line);
 void refuse_long_lcdproc_line(int slot);
 // After the turns: each client's screen on the share, and "listen" and
 // "ignore" to the clients whose screen began or stopped showing.
-void refresh_lcdproc(long now_ms);
+void refresh_lcdproc(Millis now_ms);
 // When a scroller on the showing screen steps next, in ms; 0 when the share
 // changed since the last refresh; -1 for never.
-int lcdproc_timeout(long now_ms);
+int lcdproc_timeout(Millis now_ms);
 // A key pressed: "key NAME" to the client that reserved it, if any.
 void lcdproc_key(const KeyEvent &event);
 // A client left (LCDproc or not): its screens and keys go; the share changed.

@@ -13,14 +13,14 @@ namespace paneld {
 
 namespace {
 
-constexpr long kWindowMs = 1000;
+constexpr Millis kWindowMs = 1000;
 constexpr size_t kLineMax = 256;
 constexpr size_t kKinds = 16;
 
 struct Kind {
   uint32_t hash = 0;
   bool used = false;
-  long shown_ms = 0;
+  Millis shown_ms = 0;
   unsigned long held = 0;  // lines held back since shown_ms
   int stream = 0;
   char last[kLineMax] = {};
@@ -68,7 +68,7 @@ uint32_t kind_hash(const char *line, size_t len) {
   return h;
 }
 
-void show_count(Kind &k, long now_ms) {
+void show_count(Kind &k, Millis now_ms) {
   char text[kLineMax + 64];
   const int n = std::snprintf(text, sizeof text, "front_paneld: %lu more like: %s", k.held, k.last);
   if (n > 0)
@@ -79,7 +79,7 @@ void show_count(Kind &k, long now_ms) {
 }
 
 // The kind's place; a new kind takes a free one or the one shown longest ago.
-Kind &kind_of(uint32_t hash, long now_ms, bool &fresh) {
+Kind &kind_of(uint32_t hash, Millis now_ms, bool &fresh) {
   Kind *oldest = &kinds[0];
   for (Kind &k : kinds) {
     if (k.used && k.hash == hash) return fresh = false, k;
@@ -92,7 +92,7 @@ Kind &kind_of(uint32_t hash, long now_ms, bool &fresh) {
 }
 
 // One whole line, newline included.
-void fold_line(int stream, const char *line, size_t len, long now_ms) {
+void fold_line(int stream, const char *line, size_t len, Millis now_ms) {
   bool fresh = false;
   const uint32_t hash = kind_hash(line, len);
   Kind &k = kind_of(hash, now_ms, fresh);
@@ -116,7 +116,7 @@ void fold_line(int stream, const char *line, size_t len, long now_ms) {
   write_all(out_fd_of(stream), line, len);
 }
 
-void take_bytes(int stream, const char *bytes, size_t len, long now_ms) {
+void take_bytes(int stream, const char *bytes, size_t len, Millis now_ms) {
   Stream &s = streams[static_cast<size_t>(stream)];
   for (size_t i = 0; i < len; ++i) {
     s.line[s.len++] = bytes[i];
@@ -154,7 +154,7 @@ bool divert(int target, Stream &s) {
 
 // Reads what is there; false at its end (a script's pipe, once every writer
 // closed it).
-bool drain(int stream, long now_ms) {
+bool drain(int stream, Millis now_ms) {
   const Stream &s = streams[static_cast<size_t>(stream)];
   char bytes[4096];
   for (;;) {
@@ -168,7 +168,7 @@ bool drain(int stream, long now_ms) {
 }
 
 // A line cut short by its end is still a line.
-void close_script_stream(int stream, long now_ms) {
+void close_script_stream(int stream, Millis now_ms) {
   Stream &s = streams[static_cast<size_t>(stream)];
   if (!s.on) return;
   drain(stream, now_ms);
@@ -182,7 +182,7 @@ void close_script_stream(int stream, long now_ms) {
 
 }  // namespace
 
-bool open_script_folds(long now_ms, int ends[2]) {
+bool open_script_folds(Millis now_ms, int ends[2]) {
   for (int i = kOwnStreams; i < kFoldStreams; ++i) close_script_stream(i, now_ms);
   if (!streams[0].on || !streams[1].on) return false;
   for (int i = 0; i < kOwnStreams; ++i) {
@@ -213,7 +213,7 @@ int fold_fd(int stream) {
   return s.on ? s.read_fd : -1;
 }
 
-void drain_folds(long now_ms) {
+void drain_folds(Millis now_ms) {
   std::fflush(stdout);
   for (int i = 0; i < kFoldStreams; ++i) {
     if (!streams[static_cast<size_t>(i)].on) continue;
@@ -223,12 +223,11 @@ void drain_folds(long now_ms) {
     if (k.used && k.held > 0 && now_ms - k.shown_ms >= kWindowMs) show_count(k, now_ms);
 }
 
-int fold_timeout(long now_ms) {
-  long due = -1;
+int fold_timeout(Millis now_ms) {
+  Millis due = -1;
   for (const Kind &k : kinds) {
     if (!k.used || k.held == 0) continue;
-    long left = k.shown_ms + kWindowMs - now_ms;
-    if (left < 0) left = 0;
+    const Millis left = poll_ms(k.shown_ms + kWindowMs - now_ms);
     if (due < 0 || left < due) due = left;
   }
   return static_cast<int>(due);
@@ -236,14 +235,14 @@ int fold_timeout(long now_ms) {
 
 void fold_repeats_silently(bool on) { silent_repeats = on; }
 
-void forget_folds(long now_ms) {
+void forget_folds(Millis now_ms) {
   for (Kind &k : kinds) {
     if (k.used && k.held > 0) show_count(k, now_ms);
     k = Kind{};
   }
 }
 
-void stop_folding(long now_ms) {
+void stop_folding(Millis now_ms) {
   drain_folds(now_ms);
   for (int i = kOwnStreams; i < kFoldStreams; ++i) close_script_stream(i, now_ms);
   std::fflush(stderr);

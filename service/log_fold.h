@@ -5,6 +5,8 @@
 // last of them once the second is over.
 #pragma once
 
+#include "service/millis.h"
+
 namespace paneld {
 
 // Puts the pipes in place of descriptors 1 and 2; false leaves them as they were.
@@ -18,17 +20,17 @@ inline constexpr int kFoldStreams = 4;
 // fail: the write ends in `ends`, to put in place of its 1 and 2 (closed on
 // exec otherwise). A script's pipes still open are read to their end first.
 // False when folding is off (the script keeps the service's 1 and 2).
-bool open_script_folds(long now_ms, int ends[2]);
+bool open_script_folds(Millis now_ms, int ends[2]);
 // Reads what is there and writes what may show.
-void drain_folds(long now_ms);
+void drain_folds(Millis now_ms);
 // When a held-back count is due, in ms from now; -1 when none is.
-int fold_timeout(long now_ms);
+int fold_timeout(Millis now_ms);
 // While on, a line of a kind already seen is dropped without a count: the
 // retries of a missing device repeat the same lines every second.
 void fold_repeats_silently(bool on);
 // Forgets the kinds seen: a line goes out again the next time it comes.
-void forget_folds(long now_ms);
+void forget_folds(Millis now_ms);
 // Drains, shows the counts still held back, and puts 1 and 2 back.
-void stop_folding(long now_ms);
+void stop_folding(Millis now_ms);
 
 }  // namespace paneld

@@ -28,7 +28,7 @@ constexpr size_t kPathMax = 256;
 enum class Line : unsigned char { Up, Down, Gone };
 
 Line line = Line::Down;
-long retry_at_ms = 0;
+Millis retry_at_ms = 0;
 bool known_device = false;  // the device the line was first opened on
 dev_t device = 0;
 char path[kPathMax] = {};
@@ -93,7 +93,7 @@ bool controller_answers() {
   return (facts() & FRONTPANEL_ANSWERS) == 0 || get_power_status(1) != 0;
 }
 
-void hang_up(long now_ms) {
+void hang_up(Millis now_ms) {
   if (line != Line::Up) return;
   retry_at_ms = now_ms + kRetryMs;
   // A FIFO or the driver comes back on the same descriptor: said once until a key comes.
@@ -137,7 +137,7 @@ int panel_wait_fd() { return line == Line::Up ? frontpanel_fd() : -1; }
 
 bool panel_up() { return line == Line::Up; }
 
-void serve_panel(short revents, long now_ms, void (*deliver)(int value)) {
+void serve_panel(short revents, Millis now_ms, void (*deliver)(int value)) {
   if (line != Line::Up) return;
   // The infrared path gives a held key again at every call: one call a turn
   // keeps it at the library's pace.
@@ -152,14 +152,13 @@ void serve_panel(short revents, long now_ms, void (*deliver)(int value)) {
   if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hang_up(now_ms);
 }
 
-int panel_timeout(long now_ms) {
+int panel_timeout(Millis now_ms) {
   if (line == Line::Up) return frontpanel_timeout();
   if (line == Line::Gone) return -1;
-  const long left = retry_at_ms - now_ms;
-  return left < 0 ? 0 : static_cast<int>(left);
+  return poll_ms(retry_at_ms - now_ms);
 }
 
-bool retry_panel(const DaemonOptions &options, long now_ms) {
+bool retry_panel(const DaemonOptions &options, Millis now_ms) {
   if (line != Line::Down || now_ms < retry_at_ms) return false;
   retry_at_ms = now_ms + kRetryMs;
   if (infrared()) {

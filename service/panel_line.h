@@ -3,6 +3,7 @@
 #pragma once
 
 #include "service/daemon_options.h"
+#include "service/millis.h"
 
 namespace paneld {
 
@@ -13,11 +14,11 @@ int panel_wait_fd();
 bool panel_up();
 // Takes what the line holds (after it was readable, or its time-out came):
 // each key result goes to `deliver`; a hang-up takes the line down.
-void serve_panel(short revents, long now_ms, void (*deliver)(int value));
+void serve_panel(short revents, Millis now_ms, void (*deliver)(int value));
 // When the panel wants a call without input, in ms from now; -1 never.
-int panel_timeout(long now_ms);
+int panel_timeout(Millis now_ms);
 // Tries a line that is down, when its retry is due; true when it came back.
-bool retry_panel(const DaemonOptions &options, long now_ms);
+bool retry_panel(const DaemonOptions &options, Millis now_ms);
 void close_panel();
 
 }  // namespace paneld

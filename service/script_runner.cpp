@@ -2,7 +2,6 @@
 
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,16 +22,10 @@ struct Script {
 };
 
 pid_t running = -1;
-long deadline_ms = 0;
-long limit_ms = 0;
+Millis deadline_ms = 0;
+Millis limit_ms = 0;
 Script now_running, waiting;
 bool silent = false;
-
-long clock_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 // Only wakes the loop's wait; the loop reaps.
 void on_child(int) {}
@@ -50,7 +43,7 @@ void on_child(int) {}
   _exit(127);
 }
 
-void start(const Script &script, long now) {
+void start(const Script &script, Millis now) {
   std::fflush(stdout);
   int output[2];
   const bool own_output = open_script_folds(now, output);
@@ -83,13 +76,13 @@ void run_script(const char *command) {
     waiting = script;
     return;
   }
-  start(script, clock_ms());
+  start(script, now_ms());
 }
 
 }  // namespace
 
 void take_over_scripts(int limit_seconds) {
-  limit_ms = static_cast<long>(limit_seconds) * 1000;
+  limit_ms = Millis{limit_seconds} * 1000;
   struct sigaction action {};
   action.sa_handler = on_child;
   sigemptyset(&action.sa_mask);
@@ -98,7 +91,7 @@ void take_over_scripts(int limit_seconds) {
   frontpanel_run_scripts_with(run_script);
 }
 
-void reap_scripts(long now) {
+void reap_scripts(Millis now) {
   if (running > 0) {
     int status = 0;
     const pid_t r = waitpid(running, &status, WNOHANG);
@@ -109,7 +102,8 @@ void reap_scripts(long now) {
       kill(-running, SIGKILL);
       waitpid(running, &status, 0);
       running = -1;
-      say("%s: still running after %ld s; stopped", now_running.command, limit_ms / 1000);
+      say("%s: still running after %d s; stopped", now_running.command,
+          static_cast<int>(limit_ms / 1000));
     }
   }
   if (running < 0 && waiting.set) {
@@ -119,10 +113,9 @@ void reap_scripts(long now) {
   }
 }
 
-int script_timeout(long now) {
+int script_timeout(Millis now) {
   if (running <= 0) return -1;
-  const long left = deadline_ms - now;
-  return left < 0 ? 0 : static_cast<int>(left);
+  return poll_ms(deadline_ms - now);
 }
 
 void silence_scripts(bool on) { silent = on; }
@@ -137,15 +130,15 @@ void stop_scripts() {
     return;
   }
   kill(-running, SIGTERM);
-  const long until = clock_ms() + kStopGraceMs;
+  const Millis until = now_ms() + kStopGraceMs;
   sigset_t child;
   sigemptyset(&child);
   sigaddset(&child, SIGCHLD);
   // Left unreaped meanwhile, so that its group's number stays its own.
   siginfo_t info{};
   while (waitid(P_PID, static_cast<id_t>(running), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid != running && clock_ms() < until) {
-    drain_folds(clock_ms());  // a script that says goodbye must not block on it
+         info.si_pid != running && now_ms() < until) {
+    drain_folds(now_ms());  // a script that says goodbye must not block on it
     const timespec slice{0, 20 * 1000000L};
     sigtimedwait(&child, nullptr, &slice);
   }

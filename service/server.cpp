@@ -9,7 +9,6 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 
 #include <cstring>
 
@@ -22,6 +21,7 @@
 #include "service/lcdproc_session.h"
 #include "service/lircd_server.h"
 #include "service/log_fold.h"
+#include "service/millis.h"
 #include "service/panel_line.h"
 #include "service/say.h"
 #include "service/script_runner.h"
@@ -45,12 +45,6 @@ enum Slot : int {
   kFoldSlotLast = kFoldSlot - kFoldStreams + 1
 };
 constexpr size_t kPollMax = 3 + kFoldStreams + kMaxClients + kLircdPollMax;
-
-long now_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 void release_claim(int slot) {
   clear_text(slot, -1);
@@ -105,7 +99,7 @@ void gather(PollSet &set, int listen_fd, int lcdproc_fd) {
   for (size_t i = 0; i < lircd; ++i) set.slots[set.n++] = kLircdSlot;
 }
 
-void take_keys(short revents, long now) {
+void take_keys(short revents, Millis now) {
   serve_panel(revents, now, fan_out);
   route_after_turn();
 }
@@ -120,13 +114,13 @@ int earliest(int a, int b) {
 // not a deadline. Its calls are due twice that apart, as MainGetKey's come
 // (each sleeps the pace): a call 11 ms after the key's record would meet the
 // filter's 11 ms quirk and repeat a key pressed once.
-int panel_due_ms(long now) {
+int panel_due_ms(Millis now) {
   const int ms = panel_timeout(now);
   return panel_wait_fd() >= 0 && ms > 0 ? 2 * ms : ms;
 }
 
 // -1 (no time-out) when nothing is due: an idle service sleeps.
-int wait_ms(long now) {
+int wait_ms(Millis now) {
   for (const Client &c : clients())
     if (has_pending(c)) return 0;
   return earliest(earliest(earliest(panel_due_ms(now), fold_timeout(now)), script_timeout(now)),
@@ -163,7 +157,7 @@ void serve_clients() {
 }
 
 // True when the panel was served.
-bool handle_ready(const PollSet &set, int listen_fd, int lcdproc_fd, long now) {
+bool handle_ready(const PollSet &set, int listen_fd, int lcdproc_fd, Millis now) {
   bool panel_served = false;
   for (nfds_t i = 0; i < set.n; ++i) {
     const short revents = set.fds[i].revents;
@@ -219,7 +213,7 @@ int serve(const DaemonOptions &options, Listener &listener, int lcdproc_fd) {
   PollSet set;
   while (stop_requested == 0) {
     gather(set, listener.fd, lcdproc_fd);
-    const long before = now_ms();
+    const Millis before = now_ms();
     const int panel_ms = panel_wait_fd() >= 0 ? panel_due_ms(before) : -1;
     const int ms = wait_ms(before);
     timespec limit{ms / 1000, (ms % 1000) * 1000000L};
@@ -227,7 +221,7 @@ int serve(const DaemonOptions &options, Listener &listener, int lcdproc_fd) {
     if (ready < 0 && errno != EINTR) break;
     if (stop_requested != 0) break;
     if (hangup_requested != 0) reopen_owned(options, listener);
-    const long now = now_ms();
+    const Millis now = now_ms();
     const bool panel_served = ready > 0 && handle_ready(set, listener.fd, lcdproc_fd, now);
     // A key held on the infrared path, or events left queued, come back
     // without input, once their time was waited.

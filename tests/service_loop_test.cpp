@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <atomic>
 #include <memory>
@@ -177,6 +178,59 @@ TEST(ServiceLoop, TheStandbyScriptRunsBesideTheLoopAndIsStoppedAtItsLimit) {
   EXPECT_FALSE(running(script)) << "the stopped script is still there";
   ASSERT_EQ(asker.ask("wake"), "ok");
   end_run(run);
+}
+
+// The service's clock set to start 1.6 s before 2^31 ms of uptime (24.8
+// days), where milliseconds outgrow the box's 32-bit long: a script's time
+// limit set before that moment neither fires at once after it nor never.
+std::vector<std::string> near_the_wrap() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const std::string preload = std::string("LD_PRELOAD=") + FRONT_CLOCK_STANDIN;
+  // The emulator's own loader would refuse a library of the target's.
+  const bool emulated = std::string(FRONT_EMULATOR).empty() == false;
+  return {"env", emulated ? "QEMU_SET_ENV=" + preload : preload,
+          "FRONT_TEST_MONOTONIC_SHIFT=" + std::to_string(2147482 - static_cast<long>(now.tv_sec))};
+}
+
+struct WrapCase {
+  const char *limit;
+  int script_seconds;
+  bool stopped;
+};
+
+constexpr WrapCase kAcrossTheWrap[] = {
+    {"10", 2, false},  // ends by itself, well within its limit
+    {"3", 30, true},
+};
+
+TEST(ServiceLoop, AScriptsTimeLimitHoldsAcrossTheClocksWrap) {
+  for (const WrapCase &w : kAcrossTheWrap) {
+    SCOPED_TRACE(std::string("--script-limit ") + w.limit);
+    TempDir dir;
+    const std::string path = fake_shell(dir, w.script_seconds) + ":" + std::getenv("PATH");
+    setenv("PATH", path.c_str(), 1);
+    SimRun run("ZB50", "7", kEndScript, {"--script-limit", w.limit}, near_the_wrap());
+    ASSERT_TRUE(run.ready()) << run.err();
+    Client asker(run.socket());
+    ASSERT_EQ(asker.ask("sleep"), "ok");
+    std::string ran, err;
+    for (int i = 0; i < 400 && ran.find("end") == std::string::npos &&
+                    err.find("stopped") == std::string::npos;
+         ++i) {
+      std::this_thread::sleep_for(50ms);
+      ran = read_file(dir.file("ran"));
+      err = run.err();
+    }
+    const std::string said = "front_paneld: sh /DISK2/etc/standby.sh: still running after " +
+                             std::string(w.limit) + " s; stopped\n";
+    EXPECT_EQ(err.find(said) != std::string::npos, w.stopped) << err;
+    EXPECT_EQ(ran.find("end") != std::string::npos, !w.stopped) << ran;
+    Client later(run.socket());
+    EXPECT_NE(later.ask("state").find("power=asleep"), std::string::npos);
+    ASSERT_EQ(asker.ask("wake"), "ok");
+    end_run(run);
+  }
 }
 
 // The box's scripts run one at a time: a wake asked for while the standby

@@ -1,15 +1,18 @@
 // front_paneld's parts on their own: the request parser, a client's queue
-// with its overflow, the display's sharing rule and the key lines.
+// with its overflow, the display's sharing rule, the key lines and the clock.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "front_panel.h"
 #include "service/display_share.h"
 #include "service/key_line.h"
+#include "service/millis.h"
 #include "service/outbox.h"
 #include "service/request.h"
 
@@ -255,6 +258,58 @@ TEST(ServiceKeyLine, ResultsBecomeNamedLines) {
     const size_t n = format_key_line(e, line);
     EXPECT_EQ(std::string(line, n), k.line) << std::hex << k.value << " kind " << k.kind;
   }
+}
+
+// The box's clock readings: seconds in its 32-bit `long`. 2^31 ms is 24 days
+// 20:31:23.648 of uptime; a box runs for months.
+struct ClockCase {
+  int32_t seconds;
+  long nanoseconds;
+  Millis ms;
+};
+
+constexpr ClockCase kClock[] = {
+    {0, 999999999, 999},
+    {2147483, 647000000, 2147483647},  // the last millisecond a 32-bit long holds
+    {2147483, 648000000, 2147483648},
+    {2147484, 0, 2147484000},
+    {4294967, 296000000, 4294967296},
+    {INT32_MAX, 999999999, 2147483647999},
+};
+
+TEST(ServiceClock, MillisecondsOfTheBoxsSecondsDoNotWrap) {
+  for (const ClockCase &c : kClock)
+    EXPECT_EQ(millis_of(c.seconds, c.nanoseconds), c.ms) << c.seconds << " s";
+}
+
+// A limit set just before the wrap is over a few seconds after it, and what
+// is left of it is what poll is given.
+TEST(ServiceClock, ADeadlineAcrossTheWrapComesDue) {
+  const Millis set = millis_of(int32_t{2147482}, 0);
+  const Millis deadline = set + 5000;
+  EXPECT_EQ(poll_ms(deadline - millis_of(int32_t{2147484}, 0)), 3000);
+  EXPECT_EQ(poll_ms(deadline - millis_of(int32_t{2147487}, 0)), 0);
+  EXPECT_EQ(poll_ms(deadline - millis_of(int32_t{2147490}, 0)), 0);
+}
+
+struct PollCase {
+  Millis left;
+  int ms;
+};
+
+constexpr PollCase kPoll[] = {
+    {INT64_MIN, 0},
+    {-2147483649, 0},
+    {-1, 0},
+    {0, 0},
+    {1, 1},
+    {INT_MAX, INT_MAX},
+    {Millis{INT_MAX} + 1, INT_MAX},
+    {Millis{1} << 40, INT_MAX},
+};
+
+TEST(ServiceClock, PollIsGivenWhatIsLeftWithinItsInt) {
+  for (const PollCase &c : kPoll) EXPECT_EQ(poll_ms(c.left), c.ms) << c.left;
 }
 
 }  // namespace
