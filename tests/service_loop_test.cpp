@@ -186,11 +186,12 @@ TEST(ServiceLoop, TheStandbyScriptRunsBesideTheLoopAndIsStoppedAtItsLimit) {
 std::vector<std::string> near_the_wrap() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  const std::string preload = std::string("LD_PRELOAD=") + FRONT_CLOCK_STANDIN;
-  // The emulator's own loader would refuse a library of the target's.
-  const bool emulated = std::string(FRONT_EMULATOR).empty() == false;
-  return {"env", emulated ? "QEMU_SET_ENV=" + preload : preload,
-          "FRONT_TEST_MONOTONIC_SHIFT=" + std::to_string(2147482 - static_cast<long>(now.tv_sec))};
+  // A sanitized service would refuse a preloaded library ahead of its runtime.
+  const char *asan = std::getenv("ASAN_OPTIONS");
+  return {
+      "env", std::string("LD_PRELOAD=") + FRONT_CLOCK_STANDIN,
+      "FRONT_TEST_MONOTONIC_SHIFT=" + std::to_string(2147482 - static_cast<long>(now.tv_sec)),
+      std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
 }
 
 struct WrapCase {
@@ -204,7 +205,11 @@ constexpr WrapCase kAcrossTheWrap[] = {
     {"3", 30, true},
 };
 
+// On the host, where `long` is 64 bits, this shows the deadline arithmetic
+// end to end; the box's own 32-bit arithmetic is held by ServiceClock's
+// cases, which run on the emulated box too.
 TEST(ServiceLoop, AScriptsTimeLimitHoldsAcrossTheClocksWrap) {
+  if (FRONT_CROSSCOMPILING) GTEST_SKIP() << "the stand-in clock is preloaded on the host only";
   for (const WrapCase &w : kAcrossTheWrap) {
     SCOPED_TRACE(std::string("--script-limit ") + w.limit);
     TempDir dir;
