@@ -152,22 +152,38 @@ Dialect dialect_of(uint8_t stb) {
 
 int longest_frame(Dialect d) {
   switch (d) {
-    case Dialect::Sync: return 15 + 4;         // 15 payload bytes, the most a nibble holds
-    case Dialect::Stb34: return kRecvBufSize;  // a longer key head can never complete
-    case Dialect::Stb7: return 5;              // the key frame
+    case Dialect::Sync: return 15 + 4;  // 15 payload bytes, the most a nibble holds
+    case Dialect::Stb34:
+    case Dialect::Stb7: return kRecvBufSize;  // a longer head can never complete
     case Dialect::None: return 0;
   }
   return 0;
 }
 
+namespace {
+
+// A plain head of any length a whole buffer can hold (device reports, and
+// kind 7's identity), still waiting for its rest.
+bool plain_waits(const uint8_t *b, int least) {
+  return b[1] >= least && b[1] <= kRecvBufSize && gKbdLen < b[1];
+}
+
+}  // namespace
+
+// The plain dialects look at a head once four bytes are held (their replies
+// are four bytes long); the synchronised ones once the least key frame is.
 bool buffer_settled(Dialect d) {
   const uint8_t *b = gKbdBuf;
-  if (gKbdLen < finfo.min_frame) return true;
+  const int least = d == Dialect::Sync && finfo.min_frame > 4 ? finfo.min_frame : 4;
+  if (gKbdLen < least) return true;
   switch (d) {
     case Dialect::Sync: return b[0] == 0xAA && b[1] == 0xDF && gKbdLen < (b[2] & 0x0F) + 4;
     case Dialect::Stb34:
-      return b[0] == 0x12 && b[1] >= finfo.min_frame && b[1] <= kRecvBufSize && gKbdLen < b[1];
-    case Dialect::Stb7: return b[0] == 0x11 && b[1] == 5 && gKbdLen < 5;
+      return (b[0] == 0x12 && plain_waits(b, finfo.min_frame)) ||
+             (b[0] == 0x14 && plain_waits(b, 4));
+    case Dialect::Stb7:
+      return (b[0] == 0x11 && b[1] == 5 && gKbdLen < 5) ||
+             ((b[0] == 0x13 || b[0] == 0x14) && plain_waits(b, 4));
     case Dialect::None: return true;  // no parser: the buffer keeps what it was given
   }
   return true;

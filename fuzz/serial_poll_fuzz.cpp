@@ -61,16 +61,29 @@ bool is_key_head(uint8_t stb, uint8_t head) {
   }
 }
 
-// What the first byte alone says about the first key of a read into an
-// empty buffer; -1 when the parser decides.
-int key_named_by(std::span<const uint8_t> read_bytes) {
+// What the head of a read into an empty buffer says about its first key; -1
+// when the parser decides. A mode report (A3, A4) is said and posted where it
+// stands: by the plain dialects when its length byte is 4 and four bytes
+// are in; by a board without a parser by the read's first byte. Kind 7 alone
+// drops a read that begins with no head it knows.
+int key_named_by(std::span<const uint8_t> read_bytes, Dialect d) {
   const uint8_t head = read_bytes[0];
+  const uint8_t length = read_bytes.size() > 1 ? read_bytes[1] : 0;
   const uint8_t status = read_bytes.size() > 2 ? read_bytes[2] : 0;
-  if (head == kModeReport && (status == 0xA3 || status == 0xA4))
-    return status == 0xA3 ? kReportNormal : kReportSleep;
-  if (is_key_head(finfo.stb, head)) return -1;
-  if (head >= kFirstReply && head <= kLastReply) return -1;  // a key may follow the reply
-  return kNoKey;
+  const bool mode = head == kModeReport && (status == 0xA3 || status == 0xA4);
+  const int mode_key = status == 0xA3 ? kReportNormal : kReportSleep;
+  switch (d) {
+    case Dialect::Sync: return -1;
+    case Dialect::Stb34: return mode && length == 4 && read_bytes.size() >= 4 ? mode_key : -1;
+    case Dialect::Stb7:
+      if (mode && length == 4 && read_bytes.size() >= 4) return mode_key;
+      return head >= kFirstReply && head <= kLastReply ? -1 : kNoKey;
+    case Dialect::None:
+      if (mode) return mode_key;
+      return is_key_head(finfo.stb, head) || (head >= kFirstReply && head <= kLastReply) ? -1
+                                                                                         : kNoKey;
+  }
+  return -1;
 }
 
 int poll(std::span<const uint8_t> read_bytes, Dialect d) {
@@ -82,7 +95,7 @@ int poll(std::span<const uint8_t> read_bytes, Dialect d) {
              wire_unread());
   FUZZ_CHECK(current_key == (result & 0xFF), "stb %d: result %#x, current_key %d", finfo.stb,
              result, current_key);
-  const int named = empty_buffer ? key_named_by(read_bytes) : -1;
+  const int named = empty_buffer ? key_named_by(read_bytes, d) : -1;
   if (named >= 0)
     FUZZ_CHECK(current_key == named, "read starting %02x gave key %d, want %d", read_bytes[0],
                current_key, named);

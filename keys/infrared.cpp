@@ -173,8 +173,13 @@ int ir_key(KeyPace pace) {
       if (take) return FRONTPANEL_LINE_FAILED;
       std::printf("IR Key(%08lx): nothing\n", 0UL);
     }
-    // Not yet: the filter is left as it stands, for the call that is due.
-    if (take && got == RecordRead::none && repeat_not_due()) return kNoKey;
+    // Not yet: this call gives no key, as the filter's variables then say
+    // (past_key holds the last result); the call that is due repeats it.
+    if (take && got == RecordRead::none && repeat_not_due()) {
+      current_key = kNoKey;
+      past_key = kNoKey;
+      return kNoKey;
+    }
   }
   run_filter(pace);
   if (take && current_key != kNoKey) note_given();

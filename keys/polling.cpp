@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "keys/dialect_plain.h"
 #include "keys/infrared.h"
@@ -12,6 +13,7 @@
 #include "keys/scan.h"
 #include "link/link.h"
 #include "link/protocol.h"
+#include "link/reply_dispatch.h"
 #include "link/report.h"
 
 namespace {
@@ -48,7 +50,34 @@ bool foreign_read(std::span<const uint8_t> read) {
 // The reader's area: one read's size.
 using ReadArea = std::array<uint8_t, kRecvBufSize>;
 
+// A board without a key parser (kinds 5 and 6 on the serial line, with
+// front model 2) still hears the reply that begins a read, by its first byte.
+void hear_reply(std::span<const uint8_t> read) {
+  std::array<uint8_t, kRecvBufSize> area{};
+  std::memcpy(area.data(), read.data(), read.size() < area.size() ? read.size() : area.size());
+  const Reply reply = reply_of(area);
+  switch (reply.is) {
+    case ReplyIs::mode_report:
+      if (!keyscan::is_mode_byte(reply.status)) return;
+      std::printf("%s Mode\n", reply.status == proto::kModeNormal ? "Normal" : "Sleep");
+      post_mode_report(reply.status == proto::kModeNormal ? kReportNormal : kReportSleep);
+      return;
+    case ReplyIs::unknown:
+      if (reply.head == proto::kReplyKey) {
+        take_key_data(read);
+        return;
+      }
+      std::fprintf(stderr, "Wrong Header.0x%02x\n", reply.head);
+      return;
+    default: report_reply(reply, area); return;
+  }
+}
+
 void dispatch_read(std::span<const uint8_t> read, ReadIs who) {
+  if (keyscan::dialect_of(family()) == keyscan::DialectIs::none) {
+    hear_reply(read);
+    return;
+  }
   if (who == ReadIs::key_poll && foreign_read(read)) {
     std::fprintf(stderr, "Wrong Header.0x%02x\n", read[0]);
     return;
