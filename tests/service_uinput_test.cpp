@@ -25,6 +25,8 @@ TEST(ServiceUinput, NoDeviceIsSaidOnceAndKeysGoOnAlongTheOtherPaths) {
   const std::string lircd = here.file("lircd");
   SimRun run("ZB50", "7", script, {"--uinput", "--lircd", lircd});
   ASSERT_TRUE(run.ready()) << run.err();
+  // The native socket being ready says nothing of lircd's, made beside it.
+  ASSERT_TRUE(wait_for_socket(lircd, 20s)) << run.err();
   Client keys(run.socket()), lirc(lircd);
   ASSERT_EQ(keys.ask("keys on"), "ok");
   lirc.send_raw("VERSION\n");
