@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -153,6 +154,17 @@ class Client {
   int fd_ = -1;
   std::string buffer_;
 };
+
+// The file once it holds `lines` lines (or after a while, as it is).
+inline std::string wait_lines(const std::string &file, size_t lines) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) {
+    text = read_file(file);
+    if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return text;
+}
 
 inline bool wait_for_socket(const std::string &path, std::chrono::milliseconds limit) {
   auto until = std::chrono::steady_clock::now() + limit;

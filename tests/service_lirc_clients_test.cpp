@@ -42,17 +42,6 @@ bool wait_connections(const std::string &path, int n) {
   return i < 1000;
 }
 
-// The file once it holds `lines` lines (or after a while, as it is).
-std::string wait_lines(const std::string &file, size_t lines) {
-  std::string text;
-  for (int i = 0; i < 1000; ++i) {
-    text = read_file(file);
-    if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) break;
-    std::this_thread::sleep_for(10ms);
-  }
-  return text;
-}
-
 void show(const SimRun &run, const std::string &text) {
   Client c(run.socket());
   ASSERT_EQ(c.ask("text \"" + text + "\" 9"), "ok");

@@ -37,16 +37,6 @@ bool all_gone(const std::vector<pid_t> &pids, std::chrono::milliseconds limit) {
   }
 }
 
-std::string wait_file_lines(const std::string &file, size_t lines) {
-  std::string text;
-  for (int i = 0; i < 1000; ++i) {
-    text = read_file(file);
-    if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) break;
-    std::this_thread::sleep_for(10ms);
-  }
-  return text;
-}
-
 struct Row {
   const char *name;
   const char *body;  // the script: writes its pids (a line each) to $ran, then "done"
@@ -84,7 +74,7 @@ TEST_P(Scripts, RunLoggedAndStopWithTheService) {
   const std::string ran = dir.file("ran");
   std::vector<pid_t> pids;
   if (row.stop) {
-    std::istringstream lines(wait_file_lines(ran, 2));
+    std::istringstream lines(wait_lines(ran, 2));
     for (long pid; lines >> pid;) pids.push_back(static_cast<pid_t>(pid));
     ASSERT_EQ(pids.size(), 2u) << read_file(ran);
     kill(c.peer_pid(), SIGTERM);
@@ -92,7 +82,7 @@ TEST_P(Scripts, RunLoggedAndStopWithTheService) {
     EXPECT_TRUE(all_gone(pids, 5s)) << "the script or its child outlived the service";
     EXPECT_EQ(read_file(ran).find("done"), std::string::npos) << "the script ran to its end";
   } else {
-    EXPECT_NE(wait_file_lines(ran, 2).find("done"), std::string::npos) << read_file(ran);
+    EXPECT_NE(wait_lines(ran, 2).find("done"), std::string::npos) << read_file(ran);
     EXPECT_EQ(show_end_text(run), 0) << run.err();
   }
   const std::string err = run.err();
